@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// The few file operations the settings file needs, on top of the OS. Every failure is raised as
+// EInOutError with the cause numbered as on Windows.
+namespace settings_io
+{
+
+#ifdef _WIN32
+using NativeHandle = void *;
+#else
+using NativeHandle = int;
+#endif
+
+// A file open for reading; others may read it but not write it meanwhile.
+class InputFile
+{
+public:
+    explicit InputFile(const std::string &path);
+    ~InputFile();
+    InputFile(const InputFile &) = delete;
+    InputFile &operator=(const InputFile &) = delete;
+
+    // Returns the number of bytes read, 0 at the end of the file.
+    std::size_t read(char *buffer, std::size_t size);
+    // Closes the file and reports a failure to do so; the destructor closes quietly.
+    void close();
+
+private:
+    NativeHandle handle_;
+    bool open_ = false;
+};
+
+// Writes the bytes to a new file beside the target, flushes it to disk and renames it over the
+// target, so that a failure at any point leaves the old file whole.
+void ReplaceWholeFile(const std::string &path, std::string_view bytes);
+
+bool IsExistingFile(const std::string &path);
+std::string ProgramPath();
+
+} // namespace settings_io

@@ -1,0 +1,33 @@
+#include "file_io.h"
+#include "settings_file.h"
+
+namespace
+{
+
+#ifdef _WIN32
+constexpr std::string_view deciders = ".\\:";
+#else
+constexpr std::string_view deciders = "./";
+#endif
+
+} // namespace
+
+std::string SettingsPathFor(const std::string &programPath)
+{
+    // Only a dot in the file name itself counts: the last of the dot and the separators decides.
+    const std::size_t last = programPath.find_last_of(deciders);
+    if (last != std::string::npos && programPath[last] == '.') {
+        return programPath.substr(0, last) + ".INI";
+    }
+    return programPath + ".INI";
+}
+
+std::string SettingsPath()
+{
+    return SettingsPathFor(settings_io::ProgramPath());
+}
+
+bool SettingsFileExists(const std::string &path)
+{
+    return settings_io::IsExistingFile(path);
+}

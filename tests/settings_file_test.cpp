@@ -1,0 +1,472 @@
+#include "io_fault.h"
+#include "settings_file.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+using settings_io::IoStep;
+
+namespace
+{
+
+const std::string writtenDefault = "[Wexmoor]\r\nSpeed=100\r\n";
+
+class SettingsFileTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::random_device random;
+        folder_ = fs::temp_directory_path() / ("wexmoor-test-" + std::to_string(random()));
+        fs::create_directories(folder_);
+#ifndef _WIN32
+        // Open to other users, so that a test may run part of itself as one.
+        fs::permissions(folder_, fs::perms(0755));
+#endif
+    }
+
+    void TearDown() override
+    {
+        settings_io::ClearIoFaults();
+#ifndef _WIN32
+        chmod(folder_.string().c_str(), 0755);
+#endif
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+
+    std::string path(const std::string &name = "wexmoor.INI") const
+    {
+        return (folder_ / name).string();
+    }
+
+    static void writeBytes(const std::string &file, const std::string &bytes)
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        ASSERT_TRUE(out.good()) << file;
+    }
+
+    static std::string readBytes(const std::string &file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    static std::vector<std::int32_t> load(const std::string &file)
+    {
+        std::vector<std::int32_t> applied;
+        LoadSettings(file, [&](std::int32_t speed) { applied.push_back(speed); });
+        return applied;
+    }
+
+    std::vector<std::string> folderEntries() const
+    {
+        std::vector<std::string> names;
+        for (const auto &entry : fs::directory_iterator(folder_)) {
+            names.push_back(entry.path().filename().string());
+        }
+        return names;
+    }
+
+    fs::path folder_;
+};
+
+// The error a call raises; a call that raises none fails the test.
+EInOutError errorFrom(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const EInOutError &error) {
+        return error;
+    }
+    ADD_FAILURE() << "no EInOutError was raised";
+    return EInOutError(0);
+}
+
+#ifdef _WIN32
+std::size_t openDescriptors()
+{
+    return 0;
+}
+#else
+std::size_t openDescriptors()
+{
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto &entry : fs::directory_iterator("/proc/self/fd")) {
+        ++count;
+    }
+    return count;
+}
+#endif
+
+// --- Reading: bytes in, the speeds handed on out, unclamped. ---
+
+struct ReadCase {
+    std::string name;
+    std::string bytes;
+    std::vector<std::int32_t> applied;
+};
+
+void PrintTo(const ReadCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class ReadingBytes : public SettingsFileTest, public testing::WithParamInterface<ReadCase>
+{
+};
+
+TEST_P(ReadingBytes, HandsOnEachSpeedEntry)
+{
+    writeBytes(path(), GetParam().bytes);
+    EXPECT_EQ(load(path()), GetParam().applied);
+}
+
+const std::string longJunk(100000, 'A');
+
+INSTANTIATE_TEST_SUITE_P(Values, ReadingBytes,
+    testing::Values(ReadCase { "as_written", "[Wexmoor]\r\nSpeed=150\r\n", { 150 } },
+        ReadCase { "spaces_before_value", "[Wexmoor]\r\nSpeed=   150\r\n", { 150 } },
+        ReadCase { "space_after_value", "[Wexmoor]\r\nSpeed=150 \r\n", { 0 } },
+        ReadCase { "zero", "Speed=0\r\n", { 0 } },
+        ReadCase { "minus_seven", "Speed=-7\r\n", { -7 } },
+        ReadCase { "letter", "Speed=a\r\n", { 0 } }, ReadCase { "nothing", "Speed=\r\n", { 0 } },
+        ReadCase { "too_slow", "Speed=500\r\n", { 500 } },
+        ReadCase { "hex_dollar", "Speed=$64\r\n", { 100 } },
+        ReadCase { "hex_all_ones", "Speed=$FFFFFFFF\r\n", { -1 } },
+        ReadCase { "tab_before_value", "Speed=\t150\r\n", { 0 } },
+        ReadCase { "nul_ends_value",
+            std::string("Speed=15\0"
+                        "7\r\n",
+                12),
+            { 15 } },
+        ReadCase {
+            "long_run_of_spaces", "Speed=" + std::string(100000, ' ') + "123\r\n", { 123 } }));
+
+INSTANTIATE_TEST_SUITE_P(Keys, ReadingBytes,
+    testing::Values(ReadCase { "other_letter_case", "speed=150\r\nSPEED=150\r\n", {} },
+        ReadCase { "space_before_key", " Speed=150\r\n", {} },
+        ReadCase { "key_cut_short", "Speed\r\nSpee=5\r\nSpeed 5\r\n", {} },
+        ReadCase { "header_not_needed", "Speed=9", { 9 } },
+        ReadCase { "two_entries_last_wins", "[Wexmoor]\r\nSpeed=20\r\nSpeed=80\r\n", { 20, 80 } },
+        ReadCase { "entry_after_long_line", longJunk + "\r\nSpeed=9\r\n", { 9 } },
+        ReadCase { "empty_file", "", {} }));
+
+INSTANTIATE_TEST_SUITE_P(LineEnds, ReadingBytes,
+    testing::Values(ReadCase { "bare_lf_written_layout", "[Wexmoor]\nSpeed=150\n", {} },
+        ReadCase { "bare_lf_entry_first_runs_on", "Speed=150\n[Wexmoor]\n", { 0 } },
+        ReadCase { "lone_cr", "[Wexmoor]\rSpeed=150\r", { 150 } },
+        ReadCase { "cr_cr_is_an_empty_line", "Speed=1\r\rSpeed=2", { 1, 2 } },
+        ReadCase { "lf_after_cr_lf_starts_the_next_line", "Speed=1\r\n\nSpeed=2\r\n", { 1 } },
+        ReadCase { "last_line_without_end", "[Wexmoor]\r\nSpeed=42", { 42 } },
+        ReadCase { "cr_lf_split_between_reads", std::string(4095, 'X') + "\r\nSpeed=7\r\n", { 7 } },
+        ReadCase {
+            "entry_split_between_reads", std::string(4090, 'X') + "\r\nSpeed=77\r\n", { 77 } }));
+
+INSTANTIATE_TEST_SUITE_P(EndOfFileByte, ReadingBytes,
+    testing::Values(ReadCase { "inside_value",
+                        "Speed=15\x1A"
+                        "0\r\nSpeed=99\r\n",
+                        { 15 } },
+        ReadCase { "at_start", "\x1ASpeed=5\r\n", {} },
+        ReadCase { "after_line_end", "Speed=5\r\n\x1ASpeed=6\r\n", { 5 } },
+        ReadCase { "between_cr_and_lf", "Speed=5\r\x1A\nSpeed=6", { 5 } }));
+
+// --- Writing ---
+
+class WritingSpeed : public SettingsFileTest, public testing::WithParamInterface<std::int32_t>
+{
+};
+
+TEST_P(WritingSpeed, WritesExactlyTwoLines)
+{
+    const std::int32_t speed = GetParam();
+    SaveSettings(path(), speed);
+    EXPECT_EQ(readBytes(path()), "[Wexmoor]\r\nSpeed=" + std::to_string(speed) + "\r\n");
+    EXPECT_EQ(load(path()), std::vector<std::int32_t> { speed });
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, WritingSpeed, testing::Values(1, 30, 100, 200, -5, INT_MIN));
+
+TEST_F(SettingsFileTest, SavingReplacesTheWholeOldFileAndLeavesNothingElse)
+{
+    writeBytes(path(), "[Wexmoor]\r\nSpeed=150\r\n" + longJunk);
+    SaveSettings(path(), 100);
+    EXPECT_EQ(readBytes(path()), writtenDefault);
+    EXPECT_EQ(folderEntries(), std::vector<std::string> { "wexmoor.INI" });
+}
+
+TEST_F(SettingsFileTest, ExistsOnlyForAFile)
+{
+    EXPECT_FALSE(SettingsFileExists(path()));
+    writeBytes(path(), "");
+    EXPECT_TRUE(SettingsFileExists(path()));
+    fs::create_directory(path("folder.INI"));
+    EXPECT_FALSE(SettingsFileExists(path("folder.INI")));
+}
+
+// --- Failures from the real OS ---
+
+TEST_F(SettingsFileTest, NoFileIsFileNotFound)
+{
+    const EInOutError error = errorFrom([&] { load(path()); });
+    EXPECT_EQ(error.ErrorCode, 2);
+    EXPECT_STREQ(error.what(), "ファイルが見つかりません");
+}
+
+TEST_F(SettingsFileTest, APathThroughAFileIsPathNotFound)
+{
+    writeBytes(path("plain"), "x");
+    const std::string through
+        = path("plain") + (fs::path::preferred_separator == '\\' ? "\\" : "/") + "wexmoor.INI";
+    EXPECT_EQ(errorFrom([&] { load(through); }).ErrorCode, 3);
+    EXPECT_EQ(errorFrom([&] { SaveSettings(through, 100); }).ErrorCode, 3);
+    EXPECT_EQ(readBytes(path("plain")), "x");
+}
+
+TEST_F(SettingsFileTest, AFolderBearingTheNameIsAccessDenied)
+{
+    fs::create_directory(path());
+    EXPECT_EQ(errorFrom([&] { load(path()); }).ErrorCode, 5);
+    const EInOutError error = errorFrom([&] { SaveSettings(path(), 100); });
+    EXPECT_EQ(error.ErrorCode, 5);
+    EXPECT_STREQ(error.what(), "ファイルへのアクセスが拒否されました");
+    EXPECT_TRUE(fs::is_directory(path()));
+    EXPECT_EQ(folderEntries(), std::vector<std::string> { "wexmoor.INI" });
+}
+
+TEST_F(SettingsFileTest, SavingIntoAMissingFolderFails)
+{
+    const std::string inMissing = (folder_ / "missing" / "wexmoor.INI").string();
+#ifdef _WIN32
+    EXPECT_EQ(errorFrom([&] { SaveSettings(inMissing, 100); }).ErrorCode, 3);
+#else
+    EXPECT_EQ(errorFrom([&] { SaveSettings(inMissing, 100); }).ErrorCode, 2);
+#endif
+    EXPECT_FALSE(fs::exists(folder_ / "missing"));
+}
+
+#ifdef _WIN32
+TEST_F(SettingsFileTest, AFileHeldOpenForWritingIsASharingViolation)
+{
+    writeBytes(path(), writtenDefault);
+    const std::wstring wide = fs::path(path()).wstring();
+    HANDLE writer = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    const EInOutError error = errorFrom([&] { load(path()); });
+    CloseHandle(writer);
+    EXPECT_EQ(error.ErrorCode, 32);
+    EXPECT_STREQ(error.what(), "I/O エラー (32)");
+}
+
+TEST_F(SettingsFileTest, OthersMayReadButNotWriteWhileItIsRead)
+{
+    writeBytes(path(), writtenDefault);
+    const std::wstring wide = fs::path(path()).wstring();
+    bool readerAllowed = false, writerRefused = false;
+    LoadSettings(path(), [&](std::int32_t) {
+        HANDLE reader = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        readerAllowed = reader != INVALID_HANDLE_VALUE;
+        if (readerAllowed) {
+            CloseHandle(reader);
+        }
+        HANDLE writer = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        writerRefused = writer == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION;
+        if (!writerRefused) {
+            CloseHandle(writer);
+        }
+    });
+    EXPECT_TRUE(readerAllowed);
+    EXPECT_TRUE(writerRefused);
+}
+#else
+
+// Runs body as an unprivileged user, since permissions do not stop root, and returns the error
+// code it raised (0 for none).
+int errorCodeAsUnprivileged(const std::function<void()> &body)
+{
+    auto run = [&] {
+        try {
+            body();
+        } catch (const EInOutError &error) {
+            return error.ErrorCode;
+        }
+        return 0;
+    };
+    if (geteuid() != 0) {
+        return run();
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        const uid_t nobody = 65534;
+        if (setgid(nobody) != 0 || setuid(nobody) != 0) {
+            _exit(255);
+        }
+        _exit(run());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(SettingsFileTest, AReadOnlyFolderRefusesTheSaveAndKeepsTheOldFile)
+{
+    writeBytes(path(), "[Wexmoor]\r\nSpeed=42\r\n");
+    chmod(path().c_str(), 0666);
+    chmod(folder_.string().c_str(), 0555);
+    EXPECT_EQ(errorCodeAsUnprivileged([&] { SaveSettings(path(), 7); }), 5);
+    EXPECT_EQ(readBytes(path()), "[Wexmoor]\r\nSpeed=42\r\n");
+}
+
+TEST_F(SettingsFileTest, AnUnreadableFileIsAccessDenied)
+{
+    writeBytes(path(), writtenDefault);
+    chmod(path().c_str(), 0);
+    EXPECT_EQ(errorCodeAsUnprivileged([&] { load(path()); }), 5);
+}
+
+TEST_F(SettingsFileTest, SavingKeepsTheFilesPermissions)
+{
+    writeBytes(path(), writtenDefault);
+    chmod(path().c_str(), 0640);
+    SaveSettings(path(), 30);
+    EXPECT_EQ(fs::status(path()).permissions(), fs::perms(0640));
+}
+
+TEST_F(SettingsFileTest, ASymbolicLinkStaysOne)
+{
+    fs::create_directory(folder_ / "real");
+    writeBytes(path("real/target.INI"), writtenDefault);
+    fs::create_symlink("real/target.INI", path());
+    SaveSettings(path(), 30);
+    EXPECT_TRUE(fs::is_symlink(path()));
+    EXPECT_EQ(readBytes(path("real/target.INI")), "[Wexmoor]\r\nSpeed=30\r\n");
+
+    fs::create_symlink("real/new.INI", path("dangling.INI"));
+    SaveSettings(path("dangling.INI"), 40);
+    EXPECT_TRUE(fs::is_symlink(path("dangling.INI")));
+    EXPECT_EQ(readBytes(path("real/new.INI")), "[Wexmoor]\r\nSpeed=40\r\n");
+}
+#endif
+
+// --- Failures the OS cannot be made to give on demand, injected at each step ---
+
+struct FaultCase {
+    std::string name;
+    IoStep step;
+    int osError;
+    int code;
+    std::string message;
+};
+
+void PrintTo(const FaultCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+#ifdef _WIN32
+const int tooManyFiles = ERROR_TOO_MANY_OPEN_FILES, diskFull = ERROR_DISK_FULL,
+          deviceFault = ERROR_WRITE_FAULT, readFault = ERROR_READ_FAULT,
+          accessDenied = ERROR_ACCESS_DENIED, otherDevice = ERROR_NOT_SAME_DEVICE;
+#else
+const int tooManyFiles = EMFILE, diskFull = ENOSPC, deviceFault = EIO, readFault = EIO,
+          accessDenied = EROFS, otherDevice = EXDEV;
+#endif
+
+std::string other(int osError)
+{
+    return "I/O エラー (" + std::to_string(osError) + ")";
+}
+
+class FailedSave : public SettingsFileTest, public testing::WithParamInterface<FaultCase>
+{
+};
+
+TEST_P(FailedSave, LeavesTheOldFileAsItWas)
+{
+    const std::string old = "[Wexmoor]\r\nSpeed=42\r\n";
+    writeBytes(path(), old);
+    const std::size_t descriptors = openDescriptors();
+
+    settings_io::InjectIoFault(GetParam().step, GetParam().osError);
+    const EInOutError error = errorFrom([&] { SaveSettings(path(), 7); });
+
+    EXPECT_EQ(error.ErrorCode, GetParam().code);
+    EXPECT_EQ(error.what(), GetParam().message);
+    EXPECT_EQ(readBytes(path()), old);
+    EXPECT_EQ(folderEntries(), std::vector<std::string> { "wexmoor.INI" });
+    EXPECT_EQ(openDescriptors(), descriptors);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, FailedSave,
+    testing::Values(FaultCase { "create_too_many_files", IoStep::Open, tooManyFiles, 4,
+                        "オープンしたファイルが多すぎます" },
+        FaultCase { "write_disk_full", IoStep::Write, diskFull, diskFull, other(diskFull) },
+        FaultCase {
+            "flush_device_error", IoStep::Flush, deviceFault, deviceFault, other(deviceFault) },
+        FaultCase {
+            "close_device_error", IoStep::Close, deviceFault, deviceFault, other(deviceFault) },
+        FaultCase { "rename_access_denied", IoStep::Rename, accessDenied, 5,
+            "ファイルへのアクセスが拒否されました" },
+        FaultCase {
+            "rename_other_device", IoStep::Rename, otherDevice, otherDevice, other(otherDevice) }),
+    [](const auto &info) { return info.param.name; });
+
+TEST_F(SettingsFileTest, ANewFileIsNotLeftHalfWritten)
+{
+    settings_io::InjectIoFault(IoStep::Write, diskFull);
+    EXPECT_EQ(errorFrom([&] { SaveSettings(path(), 7); }).ErrorCode, diskFull);
+    EXPECT_TRUE(folderEntries().empty());
+}
+
+TEST_F(SettingsFileTest, TooManyOpenFilesWhenReading)
+{
+    writeBytes(path(), writtenDefault);
+    settings_io::InjectIoFault(IoStep::Open, tooManyFiles);
+    std::vector<std::int32_t> applied;
+    const EInOutError error
+        = errorFrom([&] { LoadSettings(path(), [&](std::int32_t s) { applied.push_back(s); }); });
+    EXPECT_EQ(error.ErrorCode, 4);
+    EXPECT_TRUE(applied.empty());
+}
+
+TEST_F(SettingsFileTest, EntriesReadBeforeAFailureStayApplied)
+{
+    writeBytes(path(), "Speed=20\r\n" + std::string(5000, 'X') + "\r\nSpeed=30\r\n");
+    const std::size_t descriptors = openDescriptors();
+    for (const IoStep step : { IoStep::Read, IoStep::Close }) {
+        settings_io::InjectIoFault(step, readFault, step == IoStep::Read ? 1 : 0);
+        std::vector<std::int32_t> applied;
+        const EInOutError error = errorFrom(
+            [&] { LoadSettings(path(), [&](std::int32_t s) { applied.push_back(s); }); });
+        EXPECT_EQ(error.what(), other(readFault));
+        const std::vector<std::int32_t> expected = step == IoStep::Read
+            ? std::vector<std::int32_t> { 20 }
+            : std::vector<std::int32_t> { 20, 30 };
+        EXPECT_EQ(applied, expected);
+        EXPECT_EQ(openDescriptors(), descriptors);
+    }
+}
+
+} // namespace
