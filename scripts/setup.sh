@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building needs (with --test, also testing and benchmarking),
+# and only those that are missing: a second call installs nothing and needs no network.
+set -euo pipefail
+
+packages=(cmake ninja-build g++ qt6-base-dev fonts-ipafont-gothic)
+if [[ "${1:-}" == "--test" ]]; then
+    packages+=(libgtest-dev googletest libbenchmark-dev clang xvfb xauth x11-utils xdotool openbox
+        imagemagick valgrind g++-mingw-w64-x86-64-posix wine64)
+fi
+
+sudo=()
+if [[ $(id -u) -ne 0 ]]; then
+    sudo=(sudo)
+fi
+
+is_installed() {
+    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
+
+install_missing() {
+    local missing=()
+    for package in "$@"; do
+        is_installed "$package" || missing+=("$package")
+    done
+    if [[ ${#missing[@]} -gt 0 ]]; then
+        echo "Installing: ${missing[*]}"
+        if [[ -z "${apt_updated:-}" ]]; then
+            "${sudo[@]}" apt-get update -q
+            apt_updated=1
+        fi
+        "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+            apt-get install -y -q --no-install-recommends "${missing[@]}"
+    fi
+}
+
+install_missing "${packages[@]}"
+
+# libFuzzer and the sanitizers' runtime come with the runtime package of clang's own version.
+if [[ "${1:-}" == "--test" ]]; then
+    clang_major=$(clang --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -n 1)
+    install_missing "libclang-rt-${clang_major}-dev"
+fi

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs every test: the native build (core, window and
+# end-to-end tests), the core under address and undefined-behaviour sanitizers with the fuzzer,
+# and the core built for Windows, run under wine.
+set -uo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${WEXMOOR_BUILD_DIR:-$root/build}
+failed=()
+
+"$root/scripts/setup.sh" --test || exit 1
+
+suite() {
+    local name=$1
+    shift
+    echo "=== $name"
+    if ! "$@"; then
+        failed+=("$name")
+    fi
+}
+
+configure_build_test() {
+    local dir=$1
+    shift
+    cmake -S "$root" -B "$dir" -G Ninja -DWEXMOOR_WARNINGS_AS_ERRORS=ON "$@" >/dev/null &&
+        cmake --build "$dir" &&
+        (cd "$dir" && ctest --output-on-failure --timeout 600)
+}
+
+suite native configure_build_test "$build/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+suite sanitizers configure_build_test "$build/sanitize" -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_COMPILER=clang++ -DWEXMOOR_CORE_ONLY=ON -DWEXMOOR_FUZZ=ON \
+    -DWEXMOOR_SANITIZERS=address,undefined
+
+# Wine's background processes must not hold ctest's output open, or ctest waits for ever.
+windows_suite() {
+    export WINEPREFIX="$build/wine-prefix" WINEDEBUG=-all LANG=C.UTF-8
+    local wineserver=/usr/lib/wine/wineserver
+    mkdir -p "$WINEPREFIX"
+    "$wineserver" -p </dev/null >/dev/null 2>&1
+    /usr/lib/wine/wine64 wineboot -u </dev/null >/dev/null 2>&1
+    configure_build_test "$build/windows" -DCMAKE_BUILD_TYPE=Debug \
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DWEXMOOR_CORE_ONLY=ON
+    local status=$?
+    "$wineserver" -k </dev/null >/dev/null 2>&1
+    return $status
+}
+suite windows windows_suite
+
+if [[ ${#failed[@]} -gt 0 ]]; then
+    echo "Failed suites: ${failed[*]}"
+    exit 1
+fi
+echo "All suites passed: native, sanitizers, windows"
