@@ -1,0 +1,59 @@
+#include "guide_shape.h"
+
+#include <QEvent>
+#include <QPainter>
+
+namespace
+{
+
+constexpr int penWidth = 3;
+constexpr int hatchSpacing = 8;
+
+} // namespace
+
+GuideShape::GuideShape(QWidget *parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_NoMousePropagation);
+    setToolTip(QStringLiteral("このガイドに沿ってディスプレイを拭いてください"));
+}
+
+bool GuideShape::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void GuideShape::paintEvent(QPaintEvent *)
+{
+    const qreal ratio = devicePixelRatioF();
+    if (picture_.isNull() || picture_.devicePixelRatio() != ratio
+        || picture_.deviceIndependentSize() != QSizeF(size())) {
+        renderPicture();
+    }
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, picture_);
+}
+
+void GuideShape::renderPicture()
+{
+    const qreal ratio = devicePixelRatioF();
+    picture_ = QPixmap(size() * ratio);
+    picture_.setDevicePixelRatio(ratio);
+    picture_.fill(Qt::transparent);
+
+    QPainter painter(&picture_);
+    painter.setPen(QPen(Qt::white, 1));
+    const int w = width(), h = height();
+    for (int x = -h; x < w + h; x += hatchSpacing) {
+        painter.drawLine(x, 0, x + h, h);
+        painter.drawLine(x, h, x + h, 0);
+    }
+    // The outline is drawn inset by half its width, so that it fills the outermost 3 pixels.
+    QPen outline(Qt::white, penWidth);
+    outline.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(outline);
+    painter.drawRect(QRectF(penWidth / 2.0, penWidth / 2.0, w - penWidth, h - penWidth));
+}
