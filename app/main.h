@@ -53,6 +53,9 @@ private:
     void enterRunMode();
 };
 
+// Names the program on the task bar and captions its error boxes.
+constexpr const char *ApplicationTitle = "Wexmoor";
+
 // The one main window, reachable before its creation handler has run.
 extern TfrmMain *frmMain;
 

@@ -5,8 +5,7 @@
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
-    // The title names the program on the task bar and captions its error boxes.
-    QApplication::setApplicationName(QStringLiteral("Wexmoor"));
+    QApplication::setApplicationName(QString::fromUtf8(ApplicationTitle));
     TfrmMain window;
     window.show();
     return QApplication::exec();

@@ -1,0 +1,634 @@
+#include "error_box.h"
+#include "guide_motion.h"
+#include "guide_shape.h"
+#include "io_fault.h"
+#include "main.h"
+#include "run_timer.h"
+#include "settings_file.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QSlider>
+#include <QTextEdit>
+#include <QTimer>
+#include <QtTest>
+
+#include <cerrno>
+#include <memory>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace
+{
+
+struct ShownError {
+    QString caption;
+    QString text;
+};
+
+QRect screenGeometry()
+{
+    return QGuiApplication::primaryScreen()->geometry();
+}
+
+// Counts the mouse releases that reach a widget itself.
+class ReleaseCounter : public QObject
+{
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            ++count;
+        }
+        return false;
+    }
+};
+
+// Runs the event loop for a while, without QTest::qWait's coarse sleeps.
+void spin(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool spinUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+QPoint centreOf(QWidget *widget)
+{
+    return widget->rect().center();
+}
+
+} // namespace
+
+class MainWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void restingLayout_data();
+    void restingLayout();
+    void restingLook();
+    void startEntersRunMode();
+    void ticksWalkTheGuideToTheEndOfTheRun();
+    void startDuringARunBeginsAgainFromTheCorner();
+    void clickOnTheSurfaceShowsThePanelAndTheRunGoesOn();
+    void clicksThatDoNotReachTheWindow_data();
+    void clicksThatDoNotReachTheWindow();
+    void speedChangeMidRunChangesTheInterval();
+    void speedFromTheSettingsFile_data();
+    void speedFromTheSettingsFile();
+    void unreadableSettingsFileShowsTheErrorThenTheWindow();
+    void closingSavesTheSpeed();
+    void failedSaveKeepsTheWindowOpen();
+    void refusedTimerSkipsTheRestOfStart();
+    void errorBoxText_data();
+    void errorBoxText();
+    void guidePictureAtThisScale();
+    void timerKeepsItsPeriod();
+    void missedTicksComeAsOne();
+
+private:
+    void createWindow();
+    void writeSettings(const QByteArray &bytes);
+    QByteArray readSettings() const;
+
+    QString settingsPath_;
+    std::unique_ptr<TfrmMain> window_;
+    QList<ShownError> errors_;
+};
+
+void MainWindowTest::initTestCase()
+{
+    QApplication::setApplicationName(QString::fromUtf8(ApplicationTitle));
+}
+
+void MainWindowTest::init()
+{
+    settingsPath_ = QString::fromStdString(SettingsPath());
+    QFile::remove(settingsPath_);
+    QDir(settingsPath_).removeRecursively();
+    errors_.clear();
+    ReplaceErrorBox([this](const QString &caption, const QString &text) {
+        errors_.append({ caption, text });
+    });
+}
+
+void MainWindowTest::cleanup()
+{
+    if (window_) {
+        window_->Timer1->setEnabled(false);
+        window_->hide();
+        window_.reset();
+    }
+    settings_io::ClearIoFaults();
+    QFile::remove(settingsPath_);
+    QDir(settingsPath_).removeRecursively();
+}
+
+void MainWindowTest::createWindow()
+{
+    window_ = std::make_unique<TfrmMain>();
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+}
+
+void MainWindowTest::writeSettings(const QByteArray &bytes)
+{
+    QFile file(settingsPath_);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray MainWindowTest::readSettings() const
+{
+    QFile file(settingsPath_);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void MainWindowTest::restingLayout_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QRect>("geometry");
+    QTest::newRow("guide") << "TPaper" << QRect(8, 112, 249, 193);
+    QTest::newRow("panel") << "Panel1" << QRect(0, 0, 265, 105);
+    QTest::newRow("start button") << "btnStart" << QRect(8, 8, 137, 25);
+    QTest::newRow("exit button") << "btnExit" << QRect(8, 40, 137, 25);
+    QTest::newRow("speed control") << "tbSpeed" << QRect(24, 72, 209, 33);
+    QTest::newRow("instructions") << "MemoGuidance" << QRect(32, 136, 201, 145);
+}
+
+void MainWindowTest::restingLayout()
+{
+    QFETCH(QString, control);
+    QFETCH(QRect, geometry);
+    createWindow();
+    const QHash<QString, QWidget *> controls
+        = { { "TPaper", window_->TPaper }, { "Panel1", window_->Panel1 },
+              { "btnStart", window_->btnStart }, { "btnExit", window_->btnExit },
+              { "tbSpeed", window_->tbSpeed }, { "MemoGuidance", window_->MemoGuidance } };
+    QCOMPARE(controls.value(control)->geometry(), geometry);
+    QVERIFY(controls.value(control)->isVisible());
+}
+
+void MainWindowTest::restingLook()
+{
+    createWindow();
+    TfrmMain &w = *window_;
+    QCOMPARE(w.windowTitle(), QStringLiteral("Wexmoor"));
+    QCOMPARE(w.size(), QSize(268, 311));
+    const QPoint offCentre
+        = w.geometry().center() - QGuiApplication::primaryScreen()->availableGeometry().center();
+    QVERIFY(offCentre.manhattanLength() <= 1);
+    QVERIFY(!(w.windowFlags() & Qt::FramelessWindowHint));
+    QCOMPARE(w.palette().color(QPalette::Window), w.palette().color(QPalette::Button));
+    QCOMPARE(w.font().pixelSize(), 12);
+    QCOMPARE(w.font().families().first(), QStringLiteral("ＭＳ Ｐゴシック"));
+
+    QCOMPARE(w.Label1->text(), QStringLiteral("Wexmoor"));
+    QCOMPARE(w.Label2->text(), QStringLiteral("Version 1.10"));
+    QVERIFY(!w.Label3->text().isEmpty());
+    QCOMPARE(w.Label4->text(), QStringLiteral("速"));
+    QCOMPARE(w.Label5->text(), QStringLiteral("遅"));
+    QCOMPARE(w.Label1->pos(), QPoint(160, 16));
+    QCOMPARE(w.Label4->pos(), QPoint(8, 77));
+    QCOMPARE(w.Label5->pos(), QPoint(240, 77));
+    QVERIFY(w.Label3->geometry().right() < w.Panel1->width());
+    QCOMPARE(w.btnStart->text(), QStringLiteral("クリーニング開始"));
+    QCOMPARE(w.btnExit->text(), QStringLiteral("終了"));
+    QVERIFY(!w.btnStart->icon().isNull());
+    QVERIFY(!w.btnExit->icon().isNull());
+
+    QCOMPARE(w.btnStart->toolTip(), QStringLiteral("クリーニングを開始します"));
+    QCOMPARE(w.btnExit->toolTip(), QStringLiteral("終了します"));
+    QCOMPARE(w.tbSpeed->toolTip(), QStringLiteral("クリーニングの速度を設定します"));
+    for (QWidget *silent : std::initializer_list<QWidget *> {
+             &w, w.Panel1, w.Label1, w.Label2, w.Label3, w.Label4, w.Label5, w.MemoGuidance }) {
+        QVERIFY2(silent->toolTip().isEmpty(), qPrintable(silent->metaObject()->className()));
+    }
+
+    QCOMPARE(w.tbSpeed->minimum(), 1);
+    QCOMPARE(w.tbSpeed->maximum(), 200);
+    QCOMPARE(w.tbSpeed->value(), 100);
+    QCOMPARE(w.tbSpeed->pageStep(), 10);
+    QCOMPARE(w.tbSpeed->singleStep(), 1);
+    QCOMPARE(w.tbSpeed->tickInterval(), 10);
+    QCOMPARE(w.tbSpeed->tickPosition(), QSlider::TicksBelow);
+    QCOMPARE(w.tbSpeed->orientation(), Qt::Horizontal);
+
+    const QStringList lines = w.MemoGuidance->toPlainText().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 11);
+    QCOMPARE(lines[0], QStringLiteral("【使い方】"));
+    QCOMPARE(lines[2], QStringLiteral("\u3000 サイズに折り畳む"));
+    QCOMPARE(lines[3], QString());
+    QCOMPARE(lines[7], QStringLiteral("\u3000 た後このガイドに沿ってティッシュ"));
+    QCOMPARE(lines[10], QStringLiteral("④ディスプレがきれいになる"));
+    QVERIFY(!w.MemoGuidance->isEnabled());
+    QCOMPARE(w.MemoGuidance->frameShadow(), QFrame::Sunken);
+    QCOMPARE(w.MemoGuidance->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(w.MemoGuidance->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QVERIFY2(w.MemoGuidance->document()->size().height() <= w.MemoGuidance->viewport()->height(),
+        "all eleven lines fit without scrolling");
+
+    // The guide lies beneath the panel and the instructions.
+    const QObjectList order = w.children();
+    QVERIFY(order.indexOf(w.TPaper) < order.indexOf(w.Panel1));
+    QVERIFY(order.indexOf(w.TPaper) < order.indexOf(w.MemoGuidance));
+    QCOMPARE(w.btnStart->nextInFocusChain(), w.btnExit);
+
+    QVERIFY(!w.Timer1->enabled());
+    QCOMPARE(w.Timer1->interval(), 100);
+}
+
+void MainWindowTest::startEntersRunMode()
+{
+    createWindow();
+    TfrmMain &w = *window_;
+    const QColor buttonFace = w.Panel1->palette().color(QPalette::Window);
+    QTest::mouseClick(w.btnStart, Qt::LeftButton, {}, centreOf(w.btnStart));
+
+    QVERIFY(w.windowFlags() & Qt::FramelessWindowHint);
+    QVERIFY(w.isVisible());
+    QTRY_COMPARE(w.geometry(), screenGeometry());
+    QCOMPARE(w.windowTitle(), QString());
+    QCOMPARE(w.palette().color(QPalette::Window), QColor(Qt::black));
+    QCOMPARE(w.Panel1->palette().color(QPalette::Window), buttonFace);
+    QVERIFY(!w.Panel1->isVisible());
+    QVERIFY(!w.MemoGuidance->isVisible());
+    QCOMPARE(w.TPaper->pos(), QPoint(0, 0));
+    QCOMPARE(w.TPaper->size(), QSize(249, 193));
+    QVERIFY(w.Timer1->enabled());
+    QVERIFY(w.Timer1->isTicking());
+    QCOMPARE(w.Timer1->interval(), 100);
+    QTRY_COMPARE(w.TPaper->pos(), QPoint(5, 0));
+}
+
+void MainWindowTest::ticksWalkTheGuideToTheEndOfTheRun()
+{
+    createWindow();
+    TfrmMain &w = *window_;
+    w.tbSpeed->setValue(1);
+    QList<QPoint> placed;
+    connect(w.Timer1, &RunTimer::timeout, &w, [&] { placed.append(w.TPaper->pos()); });
+    QTest::mouseClick(w.btnStart, Qt::LeftButton, {}, centreOf(w.btnStart));
+    QVERIFY(spinUntil([&] { return !w.Timer1->enabled(); }, 30000));
+
+    const QRect screen = screenGeometry();
+    TGuideMotion reference;
+    reference.StartRun();
+    QList<QPoint> expected;
+    for (bool ended = false; !ended;) {
+        const TGuideTick t = reference.Tick(screen.width(), screen.height(), 249, 193);
+        expected.append(QPoint(t.left, t.top));
+        ended = t.ended;
+    }
+    QCOMPARE(placed.size(), expected.size());
+    QCOMPARE(placed, expected);
+    QCOMPARE(w.TPaper->pos(), QPoint(0, 0));
+    QVERIFY(!w.Timer1->isTicking());
+    QVERIFY(w.windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(w.palette().color(QPalette::Window), QColor(Qt::black));
+    const QPoint rest = w.TPaper->pos();
+    spin(50);
+    QCOMPARE(w.TPaper->pos(), rest);
+}
+
+void MainWindowTest::startDuringARunBeginsAgainFromTheCorner()
+{
+    createWindow();
+    TfrmMain &w = *window_;
+    w.tbSpeed->setValue(1);
+    QTest::mouseClick(w.btnStart, Qt::LeftButton, {}, centreOf(w.btnStart));
+    QVERIFY(spinUntil([&] { return w.TPaper->y() > 20; }, 10000));
+    QTest::mouseClick(&w, Qt::LeftButton, {}, QPoint(w.width() - 10, w.height() - 10));
+    QVERIFY(w.Panel1->isVisible());
+    QTest::mouseClick(w.btnStart, Qt::LeftButton, {}, centreOf(w.btnStart));
+    QCOMPARE(w.TPaper->pos(), QPoint(0, 0));
+    QCOMPARE(GuideMotion.Phase, MoveRight);
+    QVERIFY(w.Timer1->isTicking());
+    QVERIFY(spinUntil([&] { return w.TPaper->x() > 0; }, 5000));
+    QCOMPARE(w.TPaper->y(), 0);
+}
+
+void MainWindowTest::clickOnTheSurfaceShowsThePanelAndTheRunGoesOn()
+{
+    createWindow();
+    TfrmMain &w = *window_;
+    w.tbSpeed->setValue(5);
+    QTest::mouseClick(w.btnStart, Qt::LeftButton, {}, centreOf(w.btnStart));
+    QVERIFY(spinUntil([&] { return w.TPaper->x() >= 50; }, 5000));
+
+    QTest::mouseClick(&w, Qt::LeftButton, {}, QPoint(w.width() - 20, w.height() - 20));
+    QVERIFY(w.Panel1->isVisible());
+    QCOMPARE(w.Panel1->pos(), QPoint(0, 0));
+    QVERIFY(w.Timer1->isTicking());
+    QVERIFY(w.windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(w.geometry(), screenGeometry());
+    QVERIFY(!w.MemoGuidance->isVisible());
+    const int before = w.TPaper->x();
+    QVERIFY(spinUntil([&] { return w.TPaper->x() > before; }, 5000));
+}
+
+void MainWindowTest::clicksThatDoNotReachTheWindow_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::newRow("the guide") << "TPaper";
+    QTest::newRow("the panel") << "Panel1";
+    QTest::newRow("the name label") << "Label1";
+    QTest::newRow("the version label") << "Label2";
+    QTest::newRow("the credit label") << "Label3";
+    QTest::newRow("the fast label") << "Label4";
+    QTest::newRow("the slow label") << "Label5";
+}
+
+void MainWindowTest::clicksThatDoNotReachTheWindow()
+{
+    QFETCH(QString, target);
+    createWindow();
+    TfrmMain &w = *window_;
+    QTest::mouseClick(w.btnStart, Qt::LeftButton, {}, centreOf(w.btnStart));
+    w.Timer1->setEnabled(false);
+    w.TPaper->move(300, 200);
+    if (target != QStringLiteral("TPaper")) {
+        w.FormClick();
+    }
+    const QHash<QString, QWidget *> targets = { { "TPaper", w.TPaper }, { "Panel1", w.Panel1 },
+        { "Label1", w.Label1 }, { "Label2", w.Label2 }, { "Label3", w.Label3 },
+        { "Label4", w.Label4 }, { "Label5", w.Label5 } };
+    QWidget *widget = targets.value(target);
+    QVERIFY(widget->isVisible());
+
+    ReleaseCounter counter;
+    w.installEventFilter(&counter);
+    QPoint spot = centreOf(widget);
+    if (widget == w.Panel1) {
+        spot = QPoint(150, 40); // between the buttons and the labels
+        QCOMPARE(w.Panel1->childAt(spot), nullptr);
+    }
+    QTest::mouseClick(widget, Qt::LeftButton, {}, spot);
+    QCOMPARE(counter.count, 0);
+    if (widget == w.TPaper) {
+        QVERIFY(!w.Panel1->isVisible());
+    }
+
+    // The same click beside the guide does reach the window.
+    QTest::mouseClick(&w, Qt::LeftButton, {}, QPoint(300 - 5, 200 + 50));
+    QCOMPARE(counter.count, 1);
+    QVERIFY(w.Panel1->isVisible());
+    w.removeEventFilter(&counter);
+}
+
+void MainWindowTest::speedChangeMidRunChangesTheInterval()
+{
+    createWindow();
+    TfrmMain &w = *window_;
+    QTest::mouseClick(w.btnStart, Qt::LeftButton, {}, centreOf(w.btnStart));
+    QTest::mouseClick(&w, Qt::LeftButton, {}, QPoint(w.width() - 20, w.height() - 20));
+    w.tbSpeed->setFocus();
+    QTest::keyClick(w.tbSpeed, Qt::Key_Home);
+    QCOMPARE(w.tbSpeed->value(), 1);
+    QCOMPARE(w.Timer1->interval(), 1);
+    QVERIFY(w.Timer1->isTicking());
+    const int x = w.TPaper->x();
+    spin(100);
+    QVERIFY2(w.TPaper->x() - x >= 5 * 40, "about one step a millisecond");
+
+    QTest::keyClick(w.tbSpeed, Qt::Key_End);
+    QCOMPARE(w.Timer1->interval(), 200);
+    QTest::keyClick(w.tbSpeed, Qt::Key_Left);
+    QCOMPARE(w.Timer1->interval(), 199);
+    QTest::keyClick(w.tbSpeed, Qt::Key_PageDown);
+    QCOMPARE(w.tbSpeed->value(), 189);
+    QCOMPARE(w.Timer1->interval(), 189);
+    QVERIFY(w.Timer1->isTicking());
+}
+
+void MainWindowTest::speedFromTheSettingsFile_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("speed");
+    QTest::newRow("as written") << QByteArray("[Wexmoor]\r\nSpeed=30\r\n") << 30;
+    QTest::newRow("too slow is clamped") << QByteArray("Speed=500\r\n") << 200;
+    QTest::newRow("zero is clamped") << QByteArray("Speed=0\r\n") << 1;
+    QTest::newRow("space after value") << QByteArray("Speed=150 \r\n") << 1;
+    QTest::newRow("hexadecimal") << QByteArray("Speed=$64\r\n") << 100;
+    QTest::newRow("last entry wins") << QByteArray("Speed=20\r\nSpeed=80\r\n") << 80;
+    QTest::newRow("bare LF layout unchanged") << QByteArray("[Wexmoor]\nSpeed=30\n") << 100;
+}
+
+void MainWindowTest::speedFromTheSettingsFile()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, speed);
+    writeSettings(bytes);
+    createWindow();
+    QCOMPARE(window_->tbSpeed->value(), speed);
+    QCOMPARE(window_->Timer1->interval(), speed);
+    QVERIFY(!window_->Timer1->enabled());
+    QVERIFY(errors_.isEmpty());
+}
+
+void MainWindowTest::unreadableSettingsFileShowsTheErrorThenTheWindow()
+{
+    writeSettings("Speed=20\r\n" + QByteArray(5000, 'X') + "\r\nSpeed=30\r\n");
+    settings_io::InjectIoFault(settings_io::IoStep::Read, EIO, 1);
+    createWindow();
+    QCOMPARE(errors_.size(), 1);
+    QCOMPARE(errors_[0].caption, QStringLiteral("Wexmoor"));
+    QCOMPARE(errors_[0].text, QStringLiteral("I/O エラー (5)"));
+    QCOMPARE(window_->tbSpeed->value(), 20);
+    QCOMPARE(window_->Timer1->interval(), 20);
+    QVERIFY(window_->isVisible());
+    QVERIFY(!window_->Timer1->enabled());
+}
+
+void MainWindowTest::closingSavesTheSpeed()
+{
+    createWindow();
+    TfrmMain &w = *window_;
+    w.tbSpeed->setValue(42);
+    QTest::mouseClick(w.btnStart, Qt::LeftButton, {}, centreOf(w.btnStart));
+    QVERIFY(w.Timer1->isTicking());
+    QVERIFY(w.close());
+    QVERIFY(!w.isVisible());
+    QCOMPARE(readSettings(), QByteArray("[Wexmoor]\r\nSpeed=42\r\n"));
+    QVERIFY(errors_.isEmpty());
+
+    createWindow();
+    QCOMPARE(window_->tbSpeed->value(), 42);
+    QTest::mouseClick(window_->btnExit, Qt::LeftButton, {}, centreOf(window_->btnExit));
+    QVERIFY(!window_->isVisible());
+    QCOMPARE(readSettings(), QByteArray("[Wexmoor]\r\nSpeed=42\r\n"));
+}
+
+void MainWindowTest::failedSaveKeepsTheWindowOpen()
+{
+    createWindow();
+    TfrmMain &w = *window_;
+    QVERIFY(QDir().mkdir(settingsPath_));
+    QVERIFY(!w.close());
+    QVERIFY(w.isVisible());
+    QCOMPARE(errors_.size(), 1);
+    QCOMPARE(errors_[0].caption, QStringLiteral("Wexmoor"));
+    QCOMPARE(errors_[0].text, QStringLiteral("ファイルへのアクセスが拒否されました."));
+
+    QTest::mouseClick(w.btnExit, Qt::LeftButton, {}, centreOf(w.btnExit));
+    QVERIFY(w.isVisible());
+    QCOMPARE(errors_.size(), 2);
+
+    QVERIFY(QDir(settingsPath_).removeRecursively());
+    QVERIFY(w.close());
+    QCOMPARE(readSettings(), QByteArray("[Wexmoor]\r\nSpeed=100\r\n"));
+    QCOMPARE(errors_.size(), 2);
+}
+
+void MainWindowTest::refusedTimerSkipsTheRestOfStart()
+{
+    createWindow();
+    TfrmMain &w = *window_;
+
+    // Leave the process no free descriptor, so that the system really refuses the timer.
+    rlimit saved {};
+    QCOMPARE(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const int lowestFree = dup(0);
+    QVERIFY(lowestFree >= 0);
+    close(lowestFree);
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(lowestFree);
+    QCOMPARE(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    QTest::mouseClick(w.btnStart, Qt::LeftButton, {}, centreOf(w.btnStart));
+    QCOMPARE(setrlimit(RLIMIT_NOFILE, &saved), 0);
+
+    QCOMPARE(errors_.size(), 1);
+    QCOMPARE(errors_[0].text, QStringLiteral("タイマーを取得できません."));
+    QVERIFY(w.MemoGuidance->isVisible());
+    QVERIFY(w.Timer1->enabled());
+    QVERIFY(!w.Timer1->isTicking());
+    spin(250);
+    QCOMPARE(w.TPaper->pos(), QPoint(0, 0));
+
+    // Still counted as enabled: a further Start does not try again...
+    QTest::mouseClick(&w, Qt::LeftButton, {}, QPoint(w.width() - 20, w.height() - 20));
+    QTest::mouseClick(w.btnStart, Qt::LeftButton, {}, centreOf(w.btnStart));
+    QVERIFY(!w.Timer1->isTicking());
+    QVERIFY(w.MemoGuidance->isHidden());
+    // ...but a different speed does.
+    w.tbSpeed->setValue(5);
+    QVERIFY(w.Timer1->isTicking());
+    QVERIFY(spinUntil([&] { return w.TPaper->x() > 0; }, 5000));
+    QCOMPARE(errors_.size(), 1);
+}
+
+void MainWindowTest::errorBoxText_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("Japanese text") << QStringLiteral("ファイルが見つかりません")
+                                   << QStringLiteral("ファイルが見つかりません.");
+    QTest::newRow("ends in a parenthesis")
+        << QStringLiteral("I/O エラー (32)") << QStringLiteral("I/O エラー (32)");
+    QTest::newRow("ends in a full stop") << QStringLiteral("done.") << QStringLiteral("done.");
+    QTest::newRow("ends in a hyphen") << QStringLiteral("x-") << QStringLiteral("x-");
+    QTest::newRow("ends in a slash") << QStringLiteral("x/") << QStringLiteral("x/.");
+    QTest::newRow("ends in a digit") << QStringLiteral("code 5") << QStringLiteral("code 5.");
+}
+
+void MainWindowTest::errorBoxText()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QCOMPARE(ErrorBoxText(message), shown);
+}
+
+void MainWindowTest::guidePictureAtThisScale()
+{
+    createWindow();
+    TfrmMain &w = *window_;
+    QTest::mouseClick(w.btnStart, Qt::LeftButton, {}, centreOf(w.btnStart));
+    w.Timer1->setEnabled(false);
+    QCoreApplication::processEvents();
+
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    const qreal ratio = w.devicePixelRatioF();
+    const int border = qRound(3 * ratio);
+    const int width = qRound(249 * ratio), height = qRound(193 * ratio);
+    const QRgb white = qRgb(255, 255, 255), black = qRgb(0, 0, 0);
+    for (int i = 0; i < border; ++i) {
+        QCOMPARE(shot.pixel(width / 2, i) & 0xFFFFFF, white & 0xFFFFFF);
+        QCOMPARE(shot.pixel(i, height / 2) & 0xFFFFFF, white & 0xFFFFFF);
+        QCOMPARE(shot.pixel(width - 1 - i, height / 3) & 0xFFFFFF, white & 0xFFFFFF);
+        QCOMPARE(shot.pixel(width / 3, height - 1 - i) & 0xFFFFFF, white & 0xFFFFFF);
+    }
+    QCOMPARE(shot.pixel(width + 1, height / 2) & 0xFFFFFF, black & 0xFFFFFF);
+    QCOMPARE(shot.pixel(width / 2, height + 1) & 0xFFFFFF, black & 0xFFFFFF);
+    // Inside the frame, white hatch lines with black showing between them.
+    int whites = 0, blacks = 0;
+    for (int x = border; x < width - border; ++x) {
+        const QRgb p = shot.pixel(x, height / 2) & 0xFFFFFF;
+        whites += p == (white & 0xFFFFFF);
+        blacks += p == (black & 0xFFFFFF);
+    }
+    QVERIFY2(whites > width / 16 && blacks > width / 2,
+        qPrintable(QString("%1 white, %2 black").arg(whites).arg(blacks)));
+}
+
+void MainWindowTest::timerKeepsItsPeriod()
+{
+    for (const int interval : { 2, 16 }) {
+        RunTimer timer;
+        timer.setInterval(interval);
+        QList<qint64> at;
+        QElapsedTimer clock;
+        connect(&timer, &RunTimer::timeout, [&] { at.append(clock.nsecsElapsed()); });
+        const int ticks = 1000 / interval;
+        clock.start();
+        timer.setEnabled(true);
+        QVERIFY(spinUntil([&] { return at.size() > ticks; }, 10000));
+        timer.setEnabled(false);
+        const double mean = double(at.last() - at.first()) / (at.size() - 1) / 1e6;
+        QVERIFY2(qAbs(mean - interval) <= 0.02 * interval,
+            qPrintable(QString("mean %1 ms at %2 ms").arg(mean).arg(interval)));
+    }
+}
+
+void MainWindowTest::missedTicksComeAsOne()
+{
+    RunTimer timer;
+    timer.setInterval(1);
+    int ticks = 0;
+    connect(&timer, &RunTimer::timeout, [&] { ++ticks; });
+    timer.setEnabled(true);
+    usleep(30000); // a handler that runs for 30 ms
+    QCoreApplication::processEvents();
+    QCOMPARE(ticks, 1);
+    timer.setEnabled(false);
+    spin(20);
+    QCOMPARE(ticks, 1);
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_main_window.moc"
