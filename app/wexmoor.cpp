@@ -1,11 +1,13 @@
 #include "main.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(ApplicationTitle));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/wexmoor.png")));
     TfrmMain window;
     window.show();
     return QApplication::exec();
