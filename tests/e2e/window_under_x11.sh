@@ -88,7 +88,10 @@ centre_x=$((X + WIDTH / 2))
 # Start: the screen turns black but for the guide at the top-left corner.
 xdotool mousemove $((X + $(px 76))) $((Y + $(px 20))) click 1
 sleep 0.3
+now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
+t0=$(now_ms)
 shot run_start
+t1=$(now_ms)
 read -r w h x y < <(lit_box run_start)
 echo "after Start: lit ${w}x${h} at $x,$y"
 guide_w=$(px 249)
@@ -100,11 +103,15 @@ guide_h=$(px 193)
 
 # Speed 30 from the settings file: about 33 steps of 5 a second.
 sleep 1
+t2=$(now_ms)
 shot run_later
+t3=$(now_ms)
 read -r w2 h2 x2 y2 < <(lit_box run_later)
-moved=$((x2 - x))
-echo "one second later: lit ${w2}x${h2} at $x2,$y2 (moved $moved)"
-(( moved >= $(px 100) && moved <= $(px 200) )) || fail "moved $moved in a second at speed 30"
+# Pixels a second in the window's own units, between the middles of the two screenshots.
+rate=$(awk -v d=$((x2 - x)) -v s="$scale" -v ms=$(((t2 + t3 - t0 - t1) / 2)) \
+    'BEGIN { printf "%d", d / s * 1000 / ms }')
+echo "later: lit ${w2}x${h2} at $x2,$y2, moving $rate px/s"
+(( rate >= 110 && rate <= 230 )) || fail "moving $rate px/s at speed 30, not about 167"
 
 # A click on the black surface brings the panel back; the run goes on.
 xdotool mousemove $((screen_w - 50)) $((screen_h - 50)) click 1

@@ -1,0 +1,277 @@
+// Measures the real main window in a run: how closely its ticks keep the speed setting, beside
+// Qt's own QTimer driving the same window, and what a run costs in CPU and repainting.
+//
+//   tick_bench fidelity [TICKS]   tick periods at speeds 1, 5, 16, 100 and 200
+//   tick_bench cost               a whole run at speed 1, and 100 ticks at speed 100
+//
+// Under X11, set WEXMOOR_BENCH_XSERVER_PID to the X server's pid to count its CPU time too.
+#include "guide_motion.h"
+#include "guide_shape.h"
+#include "main.h"
+#include "run_timer.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPaintEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QSlider>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+double cpuSecondsOfThisProcess()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// User and system time of another process, from /proc/PID/stat; 0 when there is none.
+double cpuSecondsOf(long pid)
+{
+    if (pid <= 0) {
+        return 0;
+    }
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    const std::size_t end = text.rfind(')');
+    if (end == std::string::npos) {
+        return 0;
+    }
+    std::istringstream fields(text.substr(end + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14 || i == 15) {
+            ticks += std::stod(field);
+        }
+    }
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+long xServerPid()
+{
+    const char *pid = std::getenv("WEXMOOR_BENCH_XSERVER_PID");
+    return pid ? std::atol(pid) : 0;
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty()) {
+        return NAN;
+    }
+    std::sort(values.begin(), values.end());
+    const auto index = static_cast<std::size_t>(std::ceil(p * values.size())) - 1;
+    return values[std::min(index, values.size() - 1)];
+}
+
+struct Fidelity {
+    double meanRatio;
+    double p50;
+    double p99;
+};
+
+Fidelity summarise(const std::vector<qint64> &at, int setting)
+{
+    std::vector<double> deviations;
+    for (std::size_t i = 1; i < at.size(); ++i) {
+        deviations.push_back(std::abs((at[i] - at[i - 1]) / 1e6 - setting));
+    }
+    const double mean = (at.back() - at.front()) / 1e6 / static_cast<double>(at.size() - 1);
+    return { mean / setting, percentile(deviations, 0.50), percentile(deviations, 0.99) };
+}
+
+// Runs the event loop until done() holds. It is asked whenever the window's timer ticks, so the
+// measurement adds no wake-ups of its own.
+void runEventLoopUntil(RunTimer *ticks, const std::function<bool()> &done)
+{
+    if (done()) {
+        return;
+    }
+    QEventLoop loop;
+    const QMetaObject::Connection check = QObject::connect(ticks, &RunTimer::timeout, &loop, [&] {
+        if (done()) {
+            loop.quit();
+        }
+    });
+    loop.exec();
+    QObject::disconnect(check);
+}
+
+void settle()
+{
+    QEventLoop loop;
+    QTimer::singleShot(200, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+std::unique_ptr<TfrmMain> windowInRun(int speed)
+{
+    auto window = std::make_unique<TfrmMain>();
+    window->show();
+    window->tbSpeed->setValue(speed);
+    window->btnStart->click();
+    return window;
+}
+
+// Ticks of the window's own timer, restarting the run whenever it ends.
+std::vector<qint64> ticksOfRunTimer(int speed, int ticks)
+{
+    auto window = windowInRun(speed);
+    std::vector<qint64> at;
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(window->Timer1, &RunTimer::timeout, window.get(), [&] {
+        at.push_back(clock.nsecsElapsed());
+        if (!window->Timer1->enabled()) {
+            window->btnStartClick();
+        }
+    });
+    runEventLoopUntil(window->Timer1, [&] { return static_cast<int>(at.size()) > ticks; });
+    return at;
+}
+
+// The same window stepped by a QTimer with Qt::PreciseTimer, the reference.
+std::vector<qint64> ticksOfQTimer(int speed, int ticks)
+{
+    auto window = windowInRun(speed);
+    window->Timer1->setEnabled(false);
+    QTimer reference;
+    reference.setTimerType(Qt::PreciseTimer);
+    reference.setInterval(speed);
+    std::vector<qint64> at;
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(&reference, &QTimer::timeout, window.get(), [&] {
+        window->Timer1Timer();
+        at.push_back(clock.nsecsElapsed());
+        if (GuideMotion.GuideLeft == 0 && GuideMotion.GuideTop == 0) {
+            GuideMotion.StartRun();
+        }
+    });
+    reference.start();
+    QEventLoop loop;
+    QObject::connect(&reference, &QTimer::timeout, &loop, [&] {
+        if (static_cast<int>(at.size()) > ticks) {
+            loop.quit();
+        }
+    });
+    loop.exec();
+    return at;
+}
+
+void fidelity(int ticksWanted)
+{
+    std::printf("Tick fidelity on %s, %dx%d\n", qPrintable(QGuiApplication::platformName()),
+        QGuiApplication::primaryScreen()->geometry().width(),
+        QGuiApplication::primaryScreen()->geometry().height());
+    std::printf("%6s %6s | %-28s | %-28s\n", "speed", "ticks", "run timer: mean/set p50 p99",
+        "QTimer Precise: mean/set p50 p99");
+    for (const int speed : { 1, 5, 16, 100, 200 }) {
+        const int ticks = speed >= 100 ? std::max(20, ticksWanted / (speed / 50)) : ticksWanted;
+        const Fidelity ours = summarise(ticksOfRunTimer(speed, ticks), speed);
+        const Fidelity qt = summarise(ticksOfQTimer(speed, ticks), speed);
+        std::printf("%6d %6d | %8.4f %7.3fms %7.3fms | %8.4f %7.3fms %7.3fms\n", speed, ticks,
+            ours.meanRatio, ours.p50, ours.p99, qt.meanRatio, qt.p50, qt.p99);
+        std::fflush(stdout);
+    }
+}
+
+// Counts what gets painted: the area of every paint event of the window and the guide.
+class PaintMeter : public QObject
+{
+public:
+    double area = 0;
+    int guidePaints = 0;
+    QWidget *guide = nullptr;
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            for (const QRect &r : static_cast<QPaintEvent *>(event)->region()) {
+                area += double(r.width()) * r.height();
+            }
+            guidePaints += object == guide;
+        }
+        return false;
+    }
+};
+
+void costOfRun(int speed, int maxTicks)
+{
+    auto window = windowInRun(speed);
+    window->Timer1->setEnabled(false);
+    settle();
+    PaintMeter meter;
+    meter.guide = window->TPaper;
+    window->installEventFilter(&meter);
+    window->TPaper->installEventFilter(&meter);
+    int ticks = 0;
+    double unionArea = 0;
+    QRect last = window->TPaper->geometry();
+    QObject::connect(window->Timer1, &RunTimer::timeout, window.get(), [&] {
+        ++ticks;
+        const QRect now = window->TPaper->geometry();
+        unionArea += double(now.united(last).width()) * now.united(last).height();
+        last = now;
+    });
+    window->btnStartClick();
+    QElapsedTimer wall;
+    wall.start();
+    const double cpu0 = cpuSecondsOfThisProcess(), x0 = cpuSecondsOf(xServerPid());
+    runEventLoopUntil(
+        window->Timer1, [&] { return !window->Timer1->enabled() || ticks >= maxTicks; });
+    const double seconds = wall.nsecsElapsed() / 1e9;
+    const double cpu = cpuSecondsOfThisProcess() - cpu0, x = cpuSecondsOf(xServerPid()) - x0;
+    const double frames = std::max(1, meter.guidePaints);
+    std::printf("speed %d, %d ticks in %.2f s, %d frames painted (%.1f a second)\n", speed, ticks,
+        seconds, meter.guidePaints, meter.guidePaints / seconds);
+    std::printf(
+        "  CPU per tick:  program %.1f us, X server %.1f us\n", cpu / ticks * 1e6, x / ticks * 1e6);
+    std::printf("  CPU per frame: program %.1f us, X server %.1f us, together %.1f us\n",
+        cpu / frames * 1e6, x / frames * 1e6, (cpu + x) / frames * 1e6);
+    std::printf("  share of a core: program %.2f%%, X server %.2f%%, together %.2f%%\n",
+        cpu / seconds * 100, x / seconds * 100, (cpu + x) / seconds * 100);
+    std::printf("  area repainted per tick %.0f px, union of old and new guide %.0f px (%.2fx)\n",
+        meter.area / ticks, unionArea / ticks, meter.area / unionArea);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QString::fromUtf8(ApplicationTitle));
+    const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("fidelity");
+    if (mode == QStringLiteral("fidelity")) {
+        fidelity(argc > 2 ? std::atoi(argv[2]) : 300);
+    } else if (mode == QStringLiteral("cost")) {
+        std::printf("Cost of a run on %s, %dx%d%s\n", qPrintable(QGuiApplication::platformName()),
+            QGuiApplication::primaryScreen()->geometry().width(),
+            QGuiApplication::primaryScreen()->geometry().height(),
+            xServerPid() ? "" : " (X server not measured)");
+        costOfRun(1, 1 << 30);
+        costOfRun(100, 100);
+    } else {
+        std::fprintf(stderr, "usage: tick_bench fidelity [TICKS] | cost\n");
+        return 2;
+    }
+    return 0;
+}
