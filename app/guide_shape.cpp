@@ -30,7 +30,8 @@ void GuideShape::paintEvent(QPaintEvent *)
 {
     const qreal ratio = devicePixelRatioF();
     if (picture_.isNull() || picture_.devicePixelRatio() != ratio
-        || picture_.deviceIndependentSize() != QSizeF(size())) {
+        || picture_.deviceIndependentSize() != QSizeF(size())
+        || pictureBackground_ != palette().color(QPalette::Window)) {
         renderPicture();
     }
     QPainter painter(this);
@@ -42,7 +43,12 @@ void GuideShape::renderPicture()
     const qreal ratio = devicePixelRatioF();
     picture_ = QPixmap(size() * ratio);
     picture_.setDevicePixelRatio(ratio);
-    picture_.fill(Qt::transparent);
+    // The window's surface is one plain colour, so the picture carries it between the lines and
+    // is copied without blending. The widget is still not marked opaque: Qt would then move it
+    // by scrolling the screen's contents on every tick, where now the moves of a whole display
+    // frame are painted together.
+    pictureBackground_ = palette().color(QPalette::Window);
+    picture_.fill(pictureBackground_);
 
     QPainter painter(&picture_);
     painter.setPen(QPen(Qt::white, 1));

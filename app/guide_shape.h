@@ -3,9 +3,8 @@
 #include <QPixmap>
 #include <QWidget>
 
-// The wipe guide: a white 3-pixel frame around a white diagonal cross-hatch, unpainted between
-// the lines, so it shows on whatever lies beneath it. Clicks on it go no further. Its tool tip
-// is kept but never shown.
+// The wipe guide: a white 3-pixel frame around a white diagonal cross-hatch, with the window's
+// own colour between the lines. Clicks on it go no further. Its tool tip is kept but never shown.
 class GuideShape : public QWidget
 {
     Q_OBJECT
@@ -20,7 +19,8 @@ protected:
 private:
     void renderPicture();
 
-    // Drawn once for each size and device pixel ratio, then only copied: the guide moves on
-    // every tick of a run.
+    // Drawn once for each size, device pixel ratio and background, then only copied: the guide
+    // moves on every tick of a run.
     QPixmap picture_;
+    QColor pictureBackground_;
 };

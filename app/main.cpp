@@ -1,6 +1,7 @@
 #include "main.h"
 
 #include "error_box.h"
+#include "frame_pacer.h"
 #include "guide_motion.h"
 #include "guide_shape.h"
 #include "run_timer.h"
@@ -168,6 +169,9 @@ void TfrmMain::createControls()
 
     Timer1 = new RunTimer(this);
     Timer1->setInterval(100);
+    pacer_ = new FramePacer(this, [this] {
+        return Timer1->isTicking() && Timer1->interval() * 1'000'000LL < pacer_->frameNanoseconds();
+    });
     connect(Timer1, &RunTimer::timeout, this, [this] { RunHandler([this] { Timer1Timer(); }); });
     connect(
         btnStart, &QPushButton::clicked, this, [this] { RunHandler([this] { btnStartClick(); }); });
@@ -224,6 +228,7 @@ void TfrmMain::Timer1Timer()
         Timer1->setEnabled(false);
     }
     TPaper->move(tick.left, tick.top);
+    pacer_->stepped();
 }
 
 void TfrmMain::FormClick()

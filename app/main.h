@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class FramePacer;
 class GuideShape;
 class QLabel;
 class QTextEdit;
@@ -51,6 +52,8 @@ protected:
 private:
     void createControls();
     void enterRunMode();
+
+    FramePacer *pacer_ = nullptr;
 };
 
 // Names the program on the task bar and captions its error boxes.

@@ -2,7 +2,7 @@
 // Qt's own QTimer driving the same window, and what a run costs in CPU and repainting.
 //
 //   tick_bench fidelity [TICKS]   tick periods at speeds 1, 5, 16, 100 and 200
-//   tick_bench cost               a whole run at speed 1, and 100 ticks at speed 100
+//   tick_bench cost [SPEED TICKS] a whole run at speed 1 and 100 ticks at speed 100, or as given
 //
 // Under X11, set WEXMOOR_BENCH_XSERVER_PID to the X server's pid to count its CPU time too.
 #include "guide_motion.h"
@@ -41,27 +41,16 @@ double cpuSecondsOfThisProcess()
         + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// User and system time of another process, from /proc/PID/stat; 0 when there is none.
+// CPU time of another process, to the nanosecond from /proc/PID/schedstat; 0 when there is none.
 double cpuSecondsOf(long pid)
 {
     if (pid <= 0) {
         return 0;
     }
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), {});
-    const std::size_t end = text.rfind(')');
-    if (end == std::string::npos) {
-        return 0;
-    }
-    std::istringstream fields(text.substr(end + 2));
-    std::string field;
-    double ticks = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14 || i == 15) {
-            ticks += std::stod(field);
-        }
-    }
-    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+    std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
+    double nanoseconds = 0;
+    schedstat >> nanoseconds;
+    return nanoseconds / 1e9;
 }
 
 long xServerPid()
@@ -197,8 +186,8 @@ class PaintMeter : public QObject
 {
 public:
     double area = 0;
-    int guidePaints = 0;
-    QWidget *guide = nullptr;
+    int windowPaints = 0;
+    QWidget *window = nullptr;
 
 protected:
     bool eventFilter(QObject *object, QEvent *event) override
@@ -207,7 +196,9 @@ protected:
             for (const QRect &r : static_cast<QPaintEvent *>(event)->region()) {
                 area += double(r.width()) * r.height();
             }
-            guidePaints += object == guide;
+            // Every move of the guide uncovers some of the window, so each frame painted while
+            // it moves paints the window once.
+            windowPaints += object == window;
         }
         return false;
     }
@@ -219,7 +210,7 @@ void costOfRun(int speed, int maxTicks)
     window->Timer1->setEnabled(false);
     settle();
     PaintMeter meter;
-    meter.guide = window->TPaper;
+    meter.window = window.get();
     window->installEventFilter(&meter);
     window->TPaper->installEventFilter(&meter);
     int ticks = 0;
@@ -239,9 +230,9 @@ void costOfRun(int speed, int maxTicks)
         window->Timer1, [&] { return !window->Timer1->enabled() || ticks >= maxTicks; });
     const double seconds = wall.nsecsElapsed() / 1e9;
     const double cpu = cpuSecondsOfThisProcess() - cpu0, x = cpuSecondsOf(xServerPid()) - x0;
-    const double frames = std::max(1, meter.guidePaints);
+    const double frames = std::max(1, meter.windowPaints);
     std::printf("speed %d, %d ticks in %.2f s, %d frames painted (%.1f a second)\n", speed, ticks,
-        seconds, meter.guidePaints, meter.guidePaints / seconds);
+        seconds, meter.windowPaints, meter.windowPaints / seconds);
     std::printf(
         "  CPU per tick:  program %.1f us, X server %.1f us\n", cpu / ticks * 1e6, x / ticks * 1e6);
     std::printf("  CPU per frame: program %.1f us, X server %.1f us, together %.1f us\n",
@@ -267,8 +258,12 @@ int main(int argc, char *argv[])
             QGuiApplication::primaryScreen()->geometry().width(),
             QGuiApplication::primaryScreen()->geometry().height(),
             xServerPid() ? "" : " (X server not measured)");
-        costOfRun(1, 1 << 30);
-        costOfRun(100, 100);
+        if (argc > 3) {
+            costOfRun(std::atoi(argv[2]), std::atoi(argv[3]));
+        } else {
+            costOfRun(1, 1 << 30);
+            costOfRun(100, 100);
+        }
     } else {
         std::fprintf(stderr, "usage: tick_bench fidelity [TICKS] | cost\n");
         return 2;

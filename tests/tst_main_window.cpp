@@ -108,6 +108,7 @@ private slots:
     void errorBoxText_data();
     void errorBoxText();
     void guidePictureAtThisScale();
+    void fastRunsPaintOncePerDisplayFrame();
     void timerKeepsItsPeriod();
     void missedTicksComeAsOne();
 
@@ -594,6 +595,47 @@ void MainWindowTest::guidePictureAtThisScale()
     }
     QVERIFY2(whites > width / 16 && blacks > width / 2,
         qPrintable(QString("%1 white, %2 black").arg(whites).arg(blacks)));
+}
+
+void MainWindowTest::fastRunsPaintOncePerDisplayFrame()
+{
+    createWindow();
+    TfrmMain &w = *window_;
+    w.tbSpeed->setValue(1);
+    QTest::mouseClick(w.btnStart, Qt::LeftButton, {}, centreOf(w.btnStart));
+    spin(50);
+
+    class PaintCounter : public QObject
+    {
+    public:
+        int paints = 0;
+
+    protected:
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    w.installEventFilter(&counter);
+    int ticks = 0;
+    connect(w.Timer1, &RunTimer::timeout, &counter, [&] { ++ticks; });
+    QElapsedTimer clock;
+    clock.start();
+    spin(300);
+    const double frames = clock.elapsed() / (1000.0 / 60);
+    w.removeEventFilter(&counter);
+    QVERIFY2(ticks > 150, qPrintable(QString::number(ticks)));
+    QVERIFY2(counter.paints >= 3 && counter.paints <= frames + 3,
+        qPrintable(QString("%1 paints in %2 frames").arg(counter.paints).arg(frames)));
+
+    // The last frame of the run is painted too: the guide shows at the corner.
+    QVERIFY(spinUntil([&] { return !w.Timer1->enabled(); }, 10000));
+    spin(60);
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    const qreal ratio = w.devicePixelRatioF();
+    QCOMPARE(shot.pixel(1, qRound(96 * ratio)) & 0xFFFFFF, 0xFFFFFFu);
+    QCOMPARE(shot.pixel(qRound(300 * ratio), qRound(96 * ratio)) & 0xFFFFFF, 0u);
 }
 
 void MainWindowTest::timerKeepsItsPeriod()
