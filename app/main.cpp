@@ -1,5 +1,6 @@
 #include "main.h"
 
+#include "button_icons.h"
 #include "error_box.h"
 #include "frame_pacer.h"
 #include "guide_motion.h"
@@ -55,10 +56,10 @@ QLabel *makeLabel(const QString &text, QWidget *parent, int left, int top)
     return label;
 }
 
-QPushButton *makeButton(const QString &text, const QString &hint, QStyle::StandardPixmap icon,
-    QWidget *parent, int left, int top)
+QPushButton *makeButton(
+    const QString &text, const QString &hint, const QIcon &icon, QWidget *parent, int left, int top)
 {
-    auto *button = new QPushButton(parent->style()->standardIcon(icon), text, parent);
+    auto *button = new QPushButton(icon, text, parent);
     button->setGeometry(left, top, 137, 25);
     button->setToolTip(hint);
     return button;
@@ -119,10 +120,11 @@ void TfrmMain::createControls()
     Panel1->setPalette(panelLook);
     Panel1->setAttribute(Qt::WA_NoMousePropagation);
 
+    const qreal ratio = devicePixelRatioF();
     btnStart = makeButton(QStringLiteral("クリーニング開始"),
-        QStringLiteral("クリーニングを開始します"), QStyle::SP_MediaPlay, Panel1, 8, 8);
-    btnExit = makeButton(QStringLiteral("終了"), QStringLiteral("終了します"),
-        QStyle::SP_DialogCloseButton, Panel1, 8, 40);
+        QStringLiteral("クリーニングを開始します"), StartIcon(ratio), Panel1, 8, 8);
+    btnExit = makeButton(
+        QStringLiteral("終了"), QStringLiteral("終了します"), ExitIcon(ratio), Panel1, 8, 40);
 
     tbSpeed = new QSlider(Qt::Horizontal, Panel1);
     tbSpeed->setGeometry(24, 72, 209, 33);

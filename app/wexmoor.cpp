@@ -7,7 +7,7 @@ int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(ApplicationTitle));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/wexmoor.png")));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/wexmoor-48.png")));
     TfrmMain window;
     window.show();
     return QApplication::exec();
