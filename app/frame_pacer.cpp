@@ -5,12 +5,11 @@
 #include <QScreen>
 #include <QWidget>
 
-FramePacer::FramePacer(QWidget *window, std::function<bool()> pacing)
+FramePacer::FramePacer(QWidget *window)
     : QObject(window)
     , window_(window)
-    , pacing_(std::move(pacing))
 {
-    sinceFrame_.start();
+    clock_.start();
     fallback_.setSingleShot(true);
     connect(&fallback_, &QTimer::timeout, this, [this] {
         if (held_) {
@@ -27,9 +26,15 @@ qint64 FramePacer::frameNanoseconds() const
     return static_cast<qint64>(1e9 / rate);
 }
 
+// Steps come faster than frames, and the next one is still to be expected.
+bool FramePacer::pacing() const
+{
+    return stepsAreFast_ && clock_.nsecsElapsed() - lastStep_ < frameNanoseconds();
+}
+
 bool FramePacer::frameDue() const
 {
-    return sinceFrame_.nsecsElapsed() >= frameNanoseconds();
+    return clock_.nsecsElapsed() - lastFrame_ >= frameNanoseconds();
 }
 
 bool FramePacer::eventFilter(QObject *object, QEvent *event)
@@ -37,7 +42,7 @@ bool FramePacer::eventFilter(QObject *object, QEvent *event)
     if (object != window_ || event->type() != QEvent::UpdateRequest) {
         return false;
     }
-    if (!delivering_ && pacing_() && !frameDue()) {
+    if (!delivering_ && pacing() && !frameDue()) {
         held_ = true;
         if (!fallback_.isActive()) {
             fallback_.start(static_cast<int>(2 * frameNanoseconds() / 1'000'000));
@@ -46,13 +51,16 @@ bool FramePacer::eventFilter(QObject *object, QEvent *event)
     }
     held_ = false;
     fallback_.stop();
-    sinceFrame_.restart();
+    lastFrame_ = clock_.nsecsElapsed();
     return false;
 }
 
-void FramePacer::stepped()
+void FramePacer::stepped(bool last)
 {
-    if (held_ && (frameDue() || !pacing_())) {
+    const qint64 now = clock_.nsecsElapsed();
+    stepsAreFast_ = !last && lastStep_ >= 0 && now - lastStep_ < frameNanoseconds();
+    lastStep_ = last ? -1 : now;
+    if (held_ && (last || frameDue())) {
         paintHeld();
     }
 }

@@ -4,11 +4,9 @@
 #include <QObject>
 #include <QTimer>
 
-#include <functional>
-
 class QWidget;
 
-// Lets a window paint at most once per display frame while something in it moves more often
+// Lets a window paint at most once per display frame while something in it steps more often
 // than that. The window's repaint requests are held back until a frame is due, and the held
 // repaint is done on the first step after that, so that painting never delays a step. Every
 // change still reaches the screen, merged into the next frame.
@@ -17,11 +15,10 @@ class FramePacer : public QObject
     Q_OBJECT
 
 public:
-    // pacing tells whether steps come faster than frames just now.
-    FramePacer(QWidget *window, std::function<bool()> pacing);
+    explicit FramePacer(QWidget *window);
 
-    // Called after each step: paints what was held back, if a frame is due or pacing has stopped.
-    void stepped();
+    // Called after each step; the last step of a series is painted at once.
+    void stepped(bool last);
 
     // The time between two display frames.
     qint64 frameNanoseconds() const;
@@ -30,14 +27,17 @@ protected:
     bool eventFilter(QObject *object, QEvent *event) override;
 
 private:
+    bool pacing() const;
     bool frameDue() const;
     void paintHeld();
 
     QWidget *window_;
-    std::function<bool()> pacing_;
-    QElapsedTimer sinceFrame_;
+    QElapsedTimer clock_;
+    qint64 lastFrame_ = 0;
+    qint64 lastStep_ = -1;
+    bool stepsAreFast_ = false;
     bool held_ = false;
     bool delivering_ = false;
-    // Paints a held frame if no step comes to do it, as when a run slows down or stops.
+    // Paints a held frame if no step comes to do it, as when the steps slow down.
     QTimer fallback_;
 };

@@ -171,9 +171,7 @@ void TfrmMain::createControls()
 
     Timer1 = new RunTimer(this);
     Timer1->setInterval(100);
-    pacer_ = new FramePacer(this, [this] {
-        return Timer1->isTicking() && Timer1->interval() * 1'000'000LL < pacer_->frameNanoseconds();
-    });
+    pacer_ = new FramePacer(this);
     connect(Timer1, &RunTimer::timeout, this, [this] { RunHandler([this] { Timer1Timer(); }); });
     connect(
         btnStart, &QPushButton::clicked, this, [this] { RunHandler([this] { btnStartClick(); }); });
@@ -230,7 +228,7 @@ void TfrmMain::Timer1Timer()
         Timer1->setEnabled(false);
     }
     TPaper->move(tick.left, tick.top);
-    pacer_->stepped();
+    pacer_->stepped(tick.ended);
 }
 
 void TfrmMain::FormClick()

@@ -43,7 +43,7 @@ private:
     void disarm();
     void expired();
 
-    bool enabled_ = true;
+    bool enabled_ = false;
     int interval_ = 100;
     bool ticking_ = false;
 #ifdef Q_OS_LINUX

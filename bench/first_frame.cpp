@@ -65,6 +65,7 @@ Sample measure(xcb_connection_t *x, xcb_window_t root, const std::string &comman
     const Clock::time_point start = Clock::now();
     const pid_t child = fork();
     if (child == 0) {
+        freopen("/dev/null", "w", stderr);
         execv(args[0], args.data());
         _exit(127);
     }

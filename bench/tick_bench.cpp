@@ -75,8 +75,12 @@ struct Fidelity {
     double p99;
 };
 
-Fidelity summarise(const std::vector<qint64> &at, int setting)
+// The first ticks of a run wait for the window to settle in its new size, so they are left out.
+constexpr std::size_t warmUpTicks = 10;
+
+Fidelity summarise(std::vector<qint64> at, int setting)
 {
+    at.erase(at.begin(), at.begin() + std::min(warmUpTicks, at.size()));
     std::vector<double> deviations;
     for (std::size_t i = 1; i < at.size(); ++i) {
         deviations.push_back(std::abs((at[i] - at[i - 1]) / 1e6 - setting));
@@ -125,13 +129,17 @@ std::vector<qint64> ticksOfRunTimer(int speed, int ticks)
     std::vector<qint64> at;
     QElapsedTimer clock;
     clock.start();
+    // Each tick is timed as it arrives, before the window's handler runs.
+    QObject::disconnect(window->Timer1, &RunTimer::timeout, window.get(), nullptr);
     QObject::connect(window->Timer1, &RunTimer::timeout, window.get(), [&] {
         at.push_back(clock.nsecsElapsed());
+        RunHandler([&] { window->Timer1Timer(); });
         if (!window->Timer1->enabled()) {
             window->btnStartClick();
         }
     });
-    runEventLoopUntil(window->Timer1, [&] { return static_cast<int>(at.size()) > ticks; });
+    runEventLoopUntil(
+        window->Timer1, [&] { return at.size() > warmUpTicks + static_cast<std::size_t>(ticks); });
     return at;
 }
 
@@ -147,8 +155,8 @@ std::vector<qint64> ticksOfQTimer(int speed, int ticks)
     QElapsedTimer clock;
     clock.start();
     QObject::connect(&reference, &QTimer::timeout, window.get(), [&] {
-        window->Timer1Timer();
         at.push_back(clock.nsecsElapsed());
+        RunHandler([&] { window->Timer1Timer(); });
         if (GuideMotion.GuideLeft == 0 && GuideMotion.GuideTop == 0) {
             GuideMotion.StartRun();
         }
@@ -156,7 +164,7 @@ std::vector<qint64> ticksOfQTimer(int speed, int ticks)
     reference.start();
     QEventLoop loop;
     QObject::connect(&reference, &QTimer::timeout, &loop, [&] {
-        if (static_cast<int>(at.size()) > ticks) {
+        if (at.size() > warmUpTicks + static_cast<std::size_t>(ticks)) {
             loop.quit();
         }
     });

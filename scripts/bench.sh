@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Builds a release build of the benchmarks and prints their figures: the stepper alone, the
+# window's tick fidelity and cost under Xvfb and offscreen, and start-up time and memory beside
+# a bare Qt window. Nothing here fails on a time; on a shared machine, compare figures taken in
+# one run.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${WEXMOOR_BUILD_DIR:-$root/build}/bench
+ticks=${WEXMOOR_BENCH_TICKS:-300}
+
+"$root/scripts/setup.sh" --test
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build" >/dev/null
+
+echo "=== The stepper: whole runs, medians of 5"
+"$build/bench/guide_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+    2>/dev/null | grep -E "^Benchmark|median"
+
+work=$(mktemp -d)
+xserver=
+cleanup() {
+    [[ -n $xserver ]] && kill "$xserver" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" </dev/null \
+    >/dev/null 2>&1 &
+xserver=$!
+for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.05; done
+export DISPLAY=":$(cat "$work/display")"
+
+echo
+echo "=== Under Xvfb (1024x768)"
+QT_QPA_PLATFORM=xcb "$build/bench/tick_bench" fidelity "$ticks" 2>/dev/null
+echo
+QT_QPA_PLATFORM=xcb WEXMOOR_BENCH_XSERVER_PID=$xserver "$build/bench/tick_bench" cost 2>/dev/null
+echo
+echo "Start-up and memory:"
+"$build/bench/first_frame" 9 "$build/app/wexmoor" "$build/bench/bare_window label" \
+    "$build/bench/bare_window"
+
+echo
+echo "=== Offscreen (1024x768)"
+offscreen="offscreen:configfile=$root/bench/offscreen-1024x768.json"
+QT_QPA_PLATFORM=$offscreen "$build/bench/tick_bench" fidelity "$ticks" 2>/dev/null
+echo
+QT_QPA_PLATFORM=$offscreen "$build/bench/tick_bench" cost 2>/dev/null
