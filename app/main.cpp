@@ -110,13 +110,32 @@ void TfrmMain::createControls()
     // Created first, so that it lies beneath the panel and the instructions.
     TPaper = new GuideShape(this);
     TPaper->setGeometry(8, 112, 249, 193);
+    createPanel();
+    createGuidance();
 
+    Timer1 = new RunTimer(this);
+    Timer1->setInterval(100);
+    pacer_ = new FramePacer(this);
+    connect(Timer1, &RunTimer::timeout, this, [this] { RunHandler([this] { Timer1Timer(); }); });
+    connect(
+        btnStart, &QPushButton::clicked, this, [this] { RunHandler([this] { btnStartClick(); }); });
+    connect(
+        btnExit, &QPushButton::clicked, this, [this] { RunHandler([this] { btnExitClick(); }); });
+    connect(
+        tbSpeed, &QSlider::valueChanged, this, [this] { RunHandler([this] { tbSpeedChange(); }); });
+
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
+        QGuiApplication::primaryScreen()->availableGeometry()));
+}
+
+void TfrmMain::createPanel()
+{
     Panel1 = new QWidget(this);
     Panel1->setGeometry(0, 0, 265, 105);
     Panel1->setAutoFillBackground(true);
     // Set on the panel itself, so that it keeps its colour when the window turns black.
     QPalette panelLook = Panel1->palette();
-    panelLook.setColor(QPalette::Window, look.color(QPalette::Button));
+    panelLook.setColor(QPalette::Window, palette().color(QPalette::Button));
     Panel1->setPalette(panelLook);
     Panel1->setAttribute(Qt::WA_NoMousePropagation);
 
@@ -142,6 +161,12 @@ void TfrmMain::createControls()
     Label4 = makeLabel(QStringLiteral("速"), Panel1, 8, 77);
     Label5 = makeLabel(QStringLiteral("遅"), Panel1, 240, 77);
 
+    setTabOrder(btnStart, btnExit);
+    setTabOrder(btnExit, tbSpeed);
+}
+
+void TfrmMain::createGuidance()
+{
     MemoGuidance = new QTextEdit(this);
     MemoGuidance->setGeometry(32, 136, 201, 145);
     MemoGuidance->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -165,23 +190,6 @@ void TfrmMain::createControls()
     QTextCursor all(MemoGuidance->document());
     all.select(QTextCursor::Document);
     all.mergeBlockFormat(lines);
-
-    setTabOrder(btnStart, btnExit);
-    setTabOrder(btnExit, tbSpeed);
-
-    Timer1 = new RunTimer(this);
-    Timer1->setInterval(100);
-    pacer_ = new FramePacer(this);
-    connect(Timer1, &RunTimer::timeout, this, [this] { RunHandler([this] { Timer1Timer(); }); });
-    connect(
-        btnStart, &QPushButton::clicked, this, [this] { RunHandler([this] { btnStartClick(); }); });
-    connect(
-        btnExit, &QPushButton::clicked, this, [this] { RunHandler([this] { btnExitClick(); }); });
-    connect(
-        tbSpeed, &QSlider::valueChanged, this, [this] { RunHandler([this] { tbSpeedChange(); }); });
-
-    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
-        QGuiApplication::primaryScreen()->availableGeometry()));
 }
 
 void TfrmMain::FormCreate()

@@ -51,6 +51,8 @@ protected:
 
 private:
     void createControls();
+    void createPanel();
+    void createGuidance();
     void enterRunMode();
 
     FramePacer *pacer_ = nullptr;
