@@ -7,23 +7,9 @@
 set -euo pipefail
 
 program=$1
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" </dev/null \
-    >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.05; done
-export DISPLAY=":$(cat "$work/display")" QT_QPA_PLATFORM=xcb
+source "$(dirname "${BASH_SOURCE[0]}")/x11_session.sh"
+start_x_server 800x600
+export QT_QPA_PLATFORM=xcb
 
 mkdir "$work/app"
 cp "$program" "$work/app/wexmoor"
@@ -39,10 +25,8 @@ start_program() {
 }
 
 press_exit() {
-    local info x y
-    info=$(xwininfo -id "$window")
-    x=$(awk '/Absolute upper-left X/ { print $4 }' <<<"$info")
-    y=$(awk '/Absolute upper-left Y/ { print $4 }' <<<"$info")
+    local x y
+    read -r x y _ < <(client_geometry "$window")
     xdotool mousemove $((x + 76)) $((y + 52)) click 1
 }
 
@@ -88,9 +72,7 @@ kill -0 "$program_pid" 2>/dev/null || fail "the program ended although the save 
 import -window root "${WEXMOOR_SHOTS:-$work}/error_box.png"
 echo "ok: a folder in the file's place brings up the error box and the program stays open"
 # OK sits at the bottom right of the box.
-info=$(xwininfo -id "$box")
-read -r bx by bw bh < <(awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
-    /^  Width/ { w = $2 } /^  Height/ { h = $2 } END { print x, y, w, h }' <<<"$info")
+read -r bx by bw bh < <(client_geometry "$box")
 xdotool mousemove $((bx + bw - 50)) $((by + bh - 22)) click 1
 sleep 0.3
 xdotool search --onlyvisible --name '^Wexmoor$' | grep -qx "$box" && fail "OK did not close the box"

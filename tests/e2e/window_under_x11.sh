@@ -21,31 +21,14 @@ done
 
 screen_w=1024
 screen_h=768
-work=$(mktemp -d)
+source "$(dirname "${BASH_SOURCE[0]}")/x11_session.sh"
 mkdir -p "$shots"
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
 
 px() { # device pixels for a length in the window's own units
     awk -v v="$1" -v s="$scale" 'BEGIN { printf "%d", v * s + 0.5 }'
 }
 
-# An X server of our own, without -br: any pixel the program leaves uncovered shows the root
-# window's grey weave, not black.
-Xvfb -displayfd 3 -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp 3>"$work/display" \
-    </dev/null >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.05; done
-export DISPLAY=":$(cat "$work/display")"
+start_x_server "${screen_w}x${screen_h}"
 if [[ $wm == openbox ]]; then
     openbox --sm-disable </dev/null >"$work/wm.log" 2>&1 &
     pids+=($!)
@@ -73,12 +56,7 @@ pixel() {
 }
 
 shot rest
-# xwininfo's absolute position is the client area's; xdotool's counts a frame in twice.
-info=$(xwininfo -id "$window")
-X=$(awk '/Absolute upper-left X/ { print $4 }' <<<"$info")
-Y=$(awk '/Absolute upper-left Y/ { print $4 }' <<<"$info")
-WIDTH=$(awk '/^  Width/ { print $2 }' <<<"$info")
-HEIGHT=$(awk '/^  Height/ { print $2 }' <<<"$info")
+read -r X Y WIDTH HEIGHT < <(client_geometry "$window")
 echo "at rest: window ${WIDTH}x${HEIGHT} at $X,$Y"
 (( WIDTH - $(px 268) <= 1 && $(px 268) - WIDTH <= 1 && HEIGHT - $(px 311) <= 1 && $(px 311) - HEIGHT <= 1 )) ||
     fail "resting size ${WIDTH}x${HEIGHT}"
