@@ -2,7 +2,8 @@
 // Qt's own QTimer driving the same window, and what a run costs in CPU and repainting.
 //
 //   tick_bench fidelity [TICKS]   tick periods at speeds 1, 5, 16, 100 and 200
-//   tick_bench cost [SPEED TICKS] a whole run at speed 1 and 100 ticks at speed 100, or as given
+//   tick_bench cost [SPEED TICKS] a whole run at speed 1 and 100 ticks at speed 100 (with the
+//                                 guide, then with one pixel repainted a tick), or as given
 //
 // Under X11, set WEXMOOR_BENCH_XSERVER_PID to the X server's pid to count its CPU time too.
 #include "guide_motion.h"
@@ -212,7 +213,9 @@ protected:
     }
 };
 
-void costOfRun(int speed, int maxTicks)
+// With onePixel, the guide is hidden and each tick repaints a single pixel of the window
+// instead: what any frame costs, whatever is drawn in it.
+void costOfRun(int speed, int maxTicks, bool onePixel = false)
 {
     auto window = windowInRun(speed);
     window->Timer1->setEnabled(false);
@@ -231,6 +234,11 @@ void costOfRun(int speed, int maxTicks)
         last = now;
     });
     window->btnStartClick();
+    if (onePixel) {
+        window->TPaper->hide();
+        QObject::connect(window->Timer1, &RunTimer::timeout, window.get(),
+            [&] { window->update(QRect(0, 0, 1, 1)); });
+    }
     QElapsedTimer wall;
     wall.start();
     const double cpu0 = cpuSecondsOfThisProcess(), x0 = cpuSecondsOf(xServerPid());
@@ -239,8 +247,9 @@ void costOfRun(int speed, int maxTicks)
     const double seconds = wall.nsecsElapsed() / 1e9;
     const double cpu = cpuSecondsOfThisProcess() - cpu0, x = cpuSecondsOf(xServerPid()) - x0;
     const double frames = std::max(1, meter.windowPaints);
-    std::printf("speed %d, %d ticks in %.2f s, %d frames painted (%.1f a second)\n", speed, ticks,
-        seconds, meter.windowPaints, meter.windowPaints / seconds);
+    std::printf("speed %d%s, %d ticks in %.2f s, %d frames painted (%.1f a second)\n", speed,
+        onePixel ? " repainting one pixel a tick, no guide" : "", ticks, seconds,
+        meter.windowPaints, meter.windowPaints / seconds);
     std::printf(
         "  CPU per tick:  program %.1f us, X server %.1f us\n", cpu / ticks * 1e6, x / ticks * 1e6);
     std::printf("  CPU per frame: program %.1f us, X server %.1f us, together %.1f us\n",
@@ -271,6 +280,7 @@ int main(int argc, char *argv[])
         } else {
             costOfRun(1, 1 << 30);
             costOfRun(100, 100);
+            costOfRun(100, 100, true);
         }
     } else {
         std::fprintf(stderr, "usage: tick_bench fidelity [TICKS] | cost\n");
