@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ qt6-base-dev fonts-ipafont-gothic)
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(libgtest-dev googletest libbenchmark-dev clang xvfb xauth x11-utils xdotool openbox
-        imagemagick valgrind g++-mingw-w64-x86-64-posix wine64 libxcb-damage0-dev)
+        imagemagick valgrind g++-mingw-w64-x86-64-posix wine64 pkg-config libxcb-damage0-dev)
 fi
 
 sudo=()
