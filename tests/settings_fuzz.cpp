@@ -98,6 +98,9 @@ const std::string &scratchFile()
             : std::filesystem::temp_directory_path();
         return (folder / ("wexmoor-fuzz-" + std::to_string(getpid()) + ".INI")).string();
     }();
+    static const bool removedAtExit
+        = [] { return std::atexit([] { std::remove(path.c_str()); }) == 0; }();
+    (void)removedAtExit;
     return path;
 }
 
