@@ -24,9 +24,10 @@ configure_build_test() {
     shift
     cmake -S "$root" -B "$dir" -G Ninja -DWEXMOOR_WARNINGS_AS_ERRORS=ON "$@" >/dev/null &&
         cmake --build "$dir" &&
-        (cd "$dir" && ctest --output-on-failure --timeout 600)
+        (cd "$dir" && ctest --output-on-failure --timeout 600 | tee ctest.log)
 }
 
+rm -f "$build"/{native,sanitize,windows}/ctest.log
 suite native configure_build_test "$build/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 suite sanitizers configure_build_test "$build/sanitize" -DCMAKE_BUILD_TYPE=Debug \
@@ -48,8 +49,21 @@ windows_suite() {
 }
 suite windows windows_suite
 
+# One closing line over the three suites, from ctest's own summaries.
+passed=0
+failed_tests=0
+for log in "$build"/{native,sanitize,windows}/ctest.log; do
+    summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" 2>/dev/null | tail -n 1)
+    if [[ $summary =~ ([0-9]+)\ tests?\ failed\ out\ of\ ([0-9]+) ]]; then
+        failed_tests=$((failed_tests + BASH_REMATCH[1]))
+        passed=$((passed + BASH_REMATCH[2] - BASH_REMATCH[1]))
+    fi
+done
+
 if [[ ${#failed[@]} -gt 0 ]]; then
     echo "Failed suites: ${failed[*]}"
+    echo "tests: $passed passed, $failed_tests failed"
     exit 1
 fi
 echo "All suites passed: native, sanitizers, windows"
+echo "tests: $passed passed, $failed_tests failed"
