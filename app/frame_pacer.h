@@ -20,13 +20,12 @@ public:
     // Called after each step; the last step of a series is painted at once.
     void stepped(bool last);
 
-    // The time between two display frames.
-    qint64 frameNanoseconds() const;
-
 protected:
     bool eventFilter(QObject *object, QEvent *event) override;
 
 private:
+    // The time between two display frames.
+    qint64 frameNanoseconds() const;
     bool pacing() const;
     bool frameDue() const;
     void paintHeld();
