@@ -10,7 +10,7 @@ build=${WEXMOOR_BUILD_DIR:-$root/build}/bench
 ticks=${WEXMOOR_BENCH_TICKS:-300}
 
 "$root/scripts/setup.sh" --test
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DWEXMOOR_BENCHMARKS=ON >/dev/null
 cmake --build "$build" >/dev/null
 
 echo "=== The stepper: whole runs, medians of 5"

@@ -22,7 +22,7 @@ suite() {
 configure_build_test() {
     local dir=$1
     shift
-    cmake -S "$root" -B "$dir" -G Ninja -DWEXMOOR_WARNINGS_AS_ERRORS=ON "$@" >/dev/null &&
+    cmake -S "$root" -B "$dir" -G Ninja -DWEXMOOR_WARNINGS_AS_ERRORS=ON -DWEXMOOR_REQUIRE_ALL_TESTS=ON "$@" >/dev/null &&
         cmake --build "$dir" &&
         (cd "$dir" && ctest --output-on-failure --timeout 600 | tee ctest.log)
 }

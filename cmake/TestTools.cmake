@@ -1,0 +1,33 @@
+# Test tools that a plain build may lack. A test whose tool is missing is left out, and the
+# packages to install are named once at the end of the configure. With
+# WEXMOOR_REQUIRE_ALL_TESTS (the test command sets it), a missing tool stops the configure.
+
+set_property(GLOBAL PROPERTY WEXMOOR_MISSING_PACKAGES "")
+
+# Sets found_var to TRUE when the program is on the PATH; otherwise notes its package.
+function(wexmoor_find_test_program found_var program package)
+    find_program(WEXMOOR_TOOL_${program} ${program})
+    if(WEXMOOR_TOOL_${program})
+        set(${found_var} TRUE PARENT_SCOPE)
+    else()
+        set(${found_var} FALSE PARENT_SCOPE)
+        wexmoor_note_missing_package(${package})
+    endif()
+endfunction()
+
+function(wexmoor_note_missing_package package)
+    if(WEXMOOR_REQUIRE_ALL_TESTS)
+        message(FATAL_ERROR "A test tool is missing: install the Debian package ${package}")
+    endif()
+    set_property(GLOBAL APPEND PROPERTY WEXMOOR_MISSING_PACKAGES ${package})
+endfunction()
+
+function(wexmoor_report_missing_packages)
+    get_property(missing GLOBAL PROPERTY WEXMOOR_MISSING_PACKAGES)
+    if(missing)
+        list(REMOVE_DUPLICATES missing)
+        list(JOIN missing " " names)
+        message(NOTICE "Some tests are left out, as their tools are missing. To run them, install "
+            "these Debian packages: ${names} (or run bash scripts/test.sh, which installs them).")
+    endif()
+endfunction()
