@@ -14,18 +14,9 @@ ErrorBoxReplacement &replacement()
 
 } // namespace
 
-QString ErrorBoxText(const QString &message)
-{
-    if (message.isEmpty() || message.back() <= QLatin1Char('.')) {
-        return message;
-    }
-    return message + QLatin1Char('.');
-}
-
-void ShowErrorBox(const QString &message)
+void ShowErrorBox(const QString &text)
 {
     const QString caption = QApplication::applicationName();
-    const QString text = ErrorBoxText(message);
     if (replacement()) {
         replacement()(caption, text);
         return;

@@ -5,18 +5,25 @@
 #include <QScreen>
 #include <QWidget>
 
-FramePacer::FramePacer(QWidget *window)
+FramePacer::FramePacer(QWidget *window, Clock clock)
     : QObject(window)
     , window_(window)
+    , clock_(std::move(clock))
 {
-    clock_.start();
+    elapsed_.start();
     fallback_.setSingleShot(true);
+    fallback_.setTimerType(Qt::PreciseTimer);
     connect(&fallback_, &QTimer::timeout, this, [this] {
         if (held_) {
             paintHeld();
         }
     });
     window_->installEventFilter(this);
+}
+
+qint64 FramePacer::now() const
+{
+    return clock_ ? clock_() : elapsed_.nsecsElapsed();
 }
 
 qint64 FramePacer::frameNanoseconds() const
@@ -26,15 +33,9 @@ qint64 FramePacer::frameNanoseconds() const
     return static_cast<qint64>(1e9 / rate);
 }
 
-// Steps come faster than frames, and the next one is still to be expected.
-bool FramePacer::pacing() const
+bool FramePacer::stepping(qint64 at) const
 {
-    return stepsAreFast_ && clock_.nsecsElapsed() - lastStep_ < frameNanoseconds();
-}
-
-bool FramePacer::frameDue() const
-{
-    return clock_.nsecsElapsed() - lastFrame_ >= frameNanoseconds();
+    return lastStep_ >= 0 && at - lastStep_ < 2 * grid_.period();
 }
 
 bool FramePacer::eventFilter(QObject *object, QEvent *event)
@@ -42,25 +43,27 @@ bool FramePacer::eventFilter(QObject *object, QEvent *event)
     if (object != window_ || event->type() != QEvent::UpdateRequest) {
         return false;
     }
-    if (!delivering_ && pacing() && !frameDue()) {
+    const qint64 at = now();
+    grid_.setPeriod(frameNanoseconds());
+    if (!delivering_ && stepping(at) && !grid_.mayPaint(at)) {
         held_ = true;
         if (!fallback_.isActive()) {
-            fallback_.start(static_cast<int>(2 * frameNanoseconds() / 1'000'000));
+            const qint64 wait = grid_.nextSlotStart(at) - at;
+            fallback_.start(static_cast<int>(wait / 1'000'000) + 1);
         }
         return true;
     }
     held_ = false;
     fallback_.stop();
-    lastFrame_ = clock_.nsecsElapsed();
+    grid_.painted(at);
     return false;
 }
 
 void FramePacer::stepped(bool last)
 {
-    const qint64 now = clock_.nsecsElapsed();
-    stepsAreFast_ = !last && lastStep_ >= 0 && now - lastStep_ < frameNanoseconds();
-    lastStep_ = last ? -1 : now;
-    if (held_ && (last || frameDue())) {
+    const qint64 at = now();
+    lastStep_ = last ? -1 : at;
+    if (held_ && (last || grid_.mayPaint(at))) {
         paintHeld();
     }
 }

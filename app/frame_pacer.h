@@ -1,42 +1,53 @@
 #pragma once
 
+#include "frame_grid.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
+#include <functional>
+
 class QWidget;
 
 // Lets a window paint at most once per display frame while something in it steps more often
-// than that. The window's repaint requests are held back until a frame is due, and the held
-// repaint is done on the first step after that, so that painting never delays a step. Every
-// change still reaches the screen, merged into the next frame.
+// than that. Frames fall on a fixed grid of display frames: a repaint asked for in a slot that
+// has had its frame already is held back, and done on the first step in a later slot, so that
+// painting never delays a step. Every change still reaches the screen, merged into the next
+// frame.
 class FramePacer : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit FramePacer(QWidget *window);
+    // Nanoseconds of a steady clock; tests give their own.
+    using Clock = std::function<qint64()>;
+
+    explicit FramePacer(QWidget *window, Clock clock = {});
 
     // Called after each step; the last step of a series is painted at once.
     void stepped(bool last);
+
+    // The time between two display frames, from the screen's refresh rate.
+    qint64 frameNanoseconds() const;
+    bool isHoldingAFrame() const { return held_; }
 
 protected:
     bool eventFilter(QObject *object, QEvent *event) override;
 
 private:
-    // The time between two display frames.
-    qint64 frameNanoseconds() const;
-    bool pacing() const;
-    bool frameDue() const;
+    qint64 now() const;
+    // Steps are coming, and the next one is still to be expected.
+    bool stepping(qint64 at) const;
     void paintHeld();
 
     QWidget *window_;
-    QElapsedTimer clock_;
-    qint64 lastFrame_ = 0;
+    Clock clock_;
+    QElapsedTimer elapsed_;
+    FrameGrid grid_;
     qint64 lastStep_ = -1;
-    bool stepsAreFast_ = false;
     bool held_ = false;
     bool delivering_ = false;
-    // Paints a held frame if no step comes to do it, as when the steps slow down.
+    // Paints a held frame at the next slot if no step comes to do it, as when steps slow down.
     QTimer fallback_;
 };

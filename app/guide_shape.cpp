@@ -1,13 +1,15 @@
 #include "guide_shape.h"
 
+#include "layout.h"
+
 #include <QEvent>
 #include <QPainter>
 
 namespace
 {
 
-constexpr int penWidth = 3;
-constexpr int hatchSpacing = 8;
+constexpr int penWidth = layout::GuidePenWidth;
+constexpr int hatchSpacing = layout::GuideHatchSpacing;
 
 } // namespace
 
@@ -15,7 +17,6 @@ GuideShape::GuideShape(QWidget *parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_NoMousePropagation);
-    setToolTip(QStringLiteral("このガイドに沿ってディスプレイを拭いてください"));
 }
 
 bool GuideShape::event(QEvent *event)

@@ -3,13 +3,16 @@
 #include "button_icons.h"
 #include "error_box.h"
 #include "frame_pacer.h"
-#include "guide_motion.h"
 #include "guide_shape.h"
+#include "property_watch.h"
 #include "run_timer.h"
-#include "settings_file.h"
+#include "screen_saver_inhibitor.h"
+#include "touch_filter.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -20,66 +23,46 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
+#include <QWindow>
 
 TfrmMain *frmMain = nullptr;
 
 namespace
 {
 
-// The client area of a 276 x 338 window with a 4-pixel frame and a 23-pixel caption bar.
-constexpr QSize restingSize(268, 311);
-
-const QStringList guidance = {
-    QStringLiteral("【使い方】"),
-    QStringLiteral("①ティッシュペーパー等をこのガイドの"),
-    QStringLiteral("\u3000 サイズに折り畳む"),
-    QString(),
-    QStringLiteral("②市販のクリーナ液を染み込ませる"),
-    QString(),
-    QStringLiteral("③クリーニング開始ボタンをクリックし"),
-    QStringLiteral("\u3000 た後このガイドに沿ってティッシュ"),
-    QStringLiteral("\u3000 ペーパーでディスプレイを拭く"),
-    QString(),
-    QStringLiteral("④ディスプレがきれいになる"),
-};
-
 QRect primaryScreenGeometry()
 {
     return QGuiApplication::primaryScreen()->geometry();
 }
 
-QLabel *makeLabel(const QString &text, QWidget *parent, int left, int top)
+QRect rectOf(const layout::Box &box)
 {
-    auto *label = new QLabel(text, parent);
-    label->move(left, top);
+    return QRect(box.left, box.top, box.width, box.height);
+}
+
+QLabel *makeLabel(const layout::Label &spec, QWidget *parent)
+{
+    auto *label = new QLabel(QString::fromUtf8(spec.text), parent);
+    label->move(spec.box.left, spec.box.top);
     label->adjustSize();
     return label;
 }
 
-QPushButton *makeButton(
-    const QString &text, const QString &hint, const QIcon &icon, QWidget *parent, int left, int top)
+QPushButton *makeButton(const char *caption, const char *hint, const QIcon &icon, QWidget *parent,
+    const layout::Box &box)
 {
-    auto *button = new QPushButton(icon, text, parent);
-    button->setGeometry(left, top, 137, 25);
-    button->setToolTip(hint);
+    auto *button = new QPushButton(icon, QString::fromUtf8(caption), parent);
+    button->setGeometry(rectOf(box));
+    button->setToolTip(QString::fromUtf8(hint));
     return button;
 }
 
 } // namespace
 
-bool RunHandler(const std::function<void()> &handler)
-{
-    try {
-        handler();
-        return true;
-    } catch (const std::exception &error) {
-        ShowErrorBox(QString::fromUtf8(error.what()));
-        return false;
-    }
-}
-
 TfrmMain::TfrmMain(QWidget *parent)
     : QWidget(parent)
+    , MainWindowHandlers(static_cast<MainView &>(*this))
 {
     frmMain = this;
     createControls();
@@ -95,27 +78,35 @@ TfrmMain::~TfrmMain()
 
 void TfrmMain::createControls()
 {
-    setWindowTitle(QStringLiteral("Wexmoor"));
+    setWindowTitle(QString::fromUtf8(layout::ApplicationTitle));
     QFont font;
-    font.setFamilies({ QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
-        QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP") });
-    font.setPixelSize(12);
+    QStringList families;
+    for (const char *family : layout::FontFamilies) {
+        families.append(QString::fromUtf8(family));
+    }
+    font.setFamilies(families);
+    font.setPixelSize(layout::FontPixelHeight);
     setFont(font);
     QPalette look = palette();
     look.setColor(QPalette::Window, look.color(QPalette::Button));
     setPalette(look);
     setAutoFillBackground(true);
-    resize(restingSize);
+    resize(layout::AssumedClientSize.width, layout::AssumedClientSize.height);
 
     // Created first, so that it lies beneath the panel and the instructions.
     TPaper = new GuideShape(this);
-    TPaper->setGeometry(8, 112, 249, 193);
+    TPaper->setGeometry(rectOf(layout::TPaper));
+    TPaper->setToolTip(QString::fromUtf8(layout::GuideHint));
     createPanel();
     createGuidance();
 
     Timer1 = new RunTimer(this);
-    Timer1->setInterval(100);
+    Timer1->setInterval(layout::SpeedDefault);
     pacer_ = new FramePacer(this);
+    screenSaver_ = new ScreenSaverInhibitor(this);
+    Timer1->onTickingChanged = [this](bool ticking) { screenSaver_->setInhibited(ticking); };
+    touchFilter_ = new TouchFilter(*this, *this);
+    frameWatch_ = std::make_unique<PropertyWatch>(*this, [this] { sizeFromFrame(); });
     connect(Timer1, &RunTimer::timeout, this, [this] { RunHandler([this] { Timer1Timer(); }); });
     connect(
         btnStart, &QPushButton::clicked, this, [this] { RunHandler([this] { btnStartClick(); }); });
@@ -131,7 +122,7 @@ void TfrmMain::createControls()
 void TfrmMain::createPanel()
 {
     Panel1 = new QWidget(this);
-    Panel1->setGeometry(0, 0, 265, 105);
+    Panel1->setGeometry(rectOf(layout::Panel1));
     Panel1->setAutoFillBackground(true);
     // Set on the panel itself, so that it keeps its colour when the window turns black.
     QPalette panelLook = Panel1->palette();
@@ -140,26 +131,26 @@ void TfrmMain::createPanel()
     Panel1->setAttribute(Qt::WA_NoMousePropagation);
 
     const qreal ratio = devicePixelRatioF();
-    btnStart = makeButton(QStringLiteral("クリーニング開始"),
-        QStringLiteral("クリーニングを開始します"), StartIcon(ratio), Panel1, 8, 8);
+    btnStart = makeButton(
+        layout::StartCaption, layout::StartHint, StartIcon(ratio), Panel1, layout::btnStart);
     btnExit = makeButton(
-        QStringLiteral("終了"), QStringLiteral("終了します"), ExitIcon(ratio), Panel1, 8, 40);
+        layout::ExitCaption, layout::ExitHint, ExitIcon(ratio), Panel1, layout::btnExit);
 
     tbSpeed = new QSlider(Qt::Horizontal, Panel1);
-    tbSpeed->setGeometry(24, 72, 209, 33);
-    tbSpeed->setRange(1, 200);
-    tbSpeed->setValue(100);
-    tbSpeed->setPageStep(10);
-    tbSpeed->setSingleStep(1);
+    tbSpeed->setGeometry(rectOf(layout::tbSpeed));
+    tbSpeed->setRange(layout::SpeedMinimum, layout::SpeedMaximum);
+    tbSpeed->setValue(layout::SpeedDefault);
+    tbSpeed->setPageStep(layout::SpeedPageStep);
+    tbSpeed->setSingleStep(layout::SpeedLineStep);
     tbSpeed->setTickPosition(QSlider::TicksBelow);
-    tbSpeed->setTickInterval(10);
-    tbSpeed->setToolTip(QStringLiteral("クリーニングの速度を設定します"));
+    tbSpeed->setTickInterval(layout::SpeedTickEvery);
+    tbSpeed->setToolTip(QString::fromUtf8(layout::SpeedHint));
 
-    Label1 = makeLabel(QStringLiteral("Wexmoor"), Panel1, 160, 16);
-    Label2 = makeLabel(QStringLiteral("Version 1.10"), Panel1, 160, 32);
-    Label3 = makeLabel(QStringLiteral("(C) 開発チーム"), Panel1, 160, 48);
-    Label4 = makeLabel(QStringLiteral("速"), Panel1, 8, 77);
-    Label5 = makeLabel(QStringLiteral("遅"), Panel1, 240, 77);
+    Label1 = makeLabel(layout::Label1, Panel1);
+    Label2 = makeLabel(layout::Label2, Panel1);
+    Label3 = makeLabel(layout::Label3, Panel1);
+    Label4 = makeLabel(layout::Label4, Panel1);
+    Label5 = makeLabel(layout::Label5, Panel1);
 
     setTabOrder(btnStart, btnExit);
     setTabOrder(btnExit, tbSpeed);
@@ -168,13 +159,17 @@ void TfrmMain::createPanel()
 void TfrmMain::createGuidance()
 {
     MemoGuidance = new QTextEdit(this);
-    MemoGuidance->setGeometry(32, 136, 201, 145);
+    MemoGuidance->setGeometry(rectOf(layout::MemoGuidance));
     MemoGuidance->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     MemoGuidance->setLineWidth(2);
     MemoGuidance->setLineWrapMode(QTextEdit::WidgetWidth);
     MemoGuidance->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     MemoGuidance->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    MemoGuidance->setPlainText(guidance.join(QLatin1Char('\n')));
+    QStringList lines;
+    for (const char *line : layout::GuidanceLines) {
+        lines.append(QString::fromUtf8(line));
+    }
+    MemoGuidance->setPlainText(lines.join(QLatin1Char('\n')));
     MemoGuidance->setEnabled(false);
     // Disabled only so that it can be neither focused nor edited; it stays easy to read.
     QPalette memoLook = MemoGuidance->palette();
@@ -185,30 +180,21 @@ void TfrmMain::createGuidance()
     // A narrow margin and lines as high as the characters, as a plain text box has, so that all
     // eleven lines fit.
     MemoGuidance->document()->setDocumentMargin(1);
-    QTextBlockFormat lines;
-    lines.setLineHeight(12, QTextBlockFormat::FixedHeight);
+    QTextBlockFormat lineFormat;
+    lineFormat.setLineHeight(layout::GuidanceLinePitch, QTextBlockFormat::FixedHeight);
     QTextCursor all(MemoGuidance->document());
     all.select(QTextCursor::Document);
-    all.mergeBlockFormat(lines);
+    all.mergeBlockFormat(lineFormat);
 }
 
-void TfrmMain::FormCreate()
+void TfrmMain::setPanelVisible(bool visible)
 {
-    Timer1->setEnabled(false);
-    const std::string path = SettingsPath();
-    if (SettingsFileExists(path)) {
-        LoadSettings(path, [](std::int32_t speed) { frmMain->tbSpeed->setValue(speed); });
+    Panel1->setVisible(visible);
+    // Qt leaves the focus on a hidden button when nothing else can take it; the window takes
+    // it instead, so that no key reaches the hidden panel.
+    if (!visible && Panel1->isAncestorOf(QApplication::focusWidget())) {
+        setFocus(Qt::OtherFocusReason);
     }
-}
-
-void TfrmMain::btnStartClick()
-{
-    Panel1->hide();
-    enterRunMode();
-    GuideMotion.StartRun();
-    TPaper->move(0, 0);
-    Timer1->setEnabled(true);
-    MemoGuidance->hide();
 }
 
 void TfrmMain::enterRunMode()
@@ -217,9 +203,16 @@ void TfrmMain::enterRunMode()
     look.setColor(QPalette::Window, Qt::black);
     setPalette(look);
     setWindowTitle(QString());
-    // Changing the flags hides a shown window; it is shown again below, covering the screen.
     if (!(windowFlags() & Qt::FramelessWindowHint)) {
-        setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+        const Qt::WindowFlags frameless = windowFlags() | Qt::FramelessWindowHint;
+        if (QWindow *handle = windowHandle()) {
+            // Told to the shown window directly: QWidget::setWindowFlags would unmap and map it
+            // again, and a window manager may lose it or its state on the way.
+            overrideWindowFlags(frameless);
+            handle->setFlags(frameless);
+        } else {
+            setWindowFlags(frameless);
+        }
     }
     setGeometry(primaryScreenGeometry());
     // A window manager may keep its panels above a plain window, and on Wayland a window cannot
@@ -227,36 +220,100 @@ void TfrmMain::enterRunMode()
     showFullScreen();
 }
 
-void TfrmMain::Timer1Timer()
+void TfrmMain::hideGuidance()
+{
+    MemoGuidance->hide();
+}
+
+void TfrmMain::placeGuide(int left, int top)
+{
+    TPaper->move(left, top);
+}
+
+layout::Size TfrmMain::guideSize() const
+{
+    return { TPaper->width(), TPaper->height() };
+}
+
+layout::Size TfrmMain::screenSize() const
 {
     const QRect screen = primaryScreenGeometry();
-    const TGuideTick tick
-        = GuideMotion.Tick(screen.width(), screen.height(), TPaper->width(), TPaper->height());
-    if (tick.ended) {
-        Timer1->setEnabled(false);
-    }
-    TPaper->move(tick.left, tick.top);
-    pacer_->stepped(tick.ended);
+    return { screen.width(), screen.height() };
 }
 
-void TfrmMain::FormClick()
+void TfrmMain::guideStepped(bool runEnded)
 {
-    Panel1->show();
+    pacer_->stepped(runEnded);
 }
 
-void TfrmMain::tbSpeedChange()
+int TfrmMain::speedPosition() const
 {
-    Timer1->setInterval(tbSpeed->value());
+    return tbSpeed->value();
 }
 
-void TfrmMain::btnExitClick()
+void TfrmMain::setSpeedPosition(int position)
+{
+    tbSpeed->setValue(position);
+}
+
+RunTimerBase &TfrmMain::runTimer()
+{
+    return *Timer1;
+}
+
+void TfrmMain::showError(const std::string &text)
+{
+    ShowErrorBox(QString::fromUtf8(text));
+}
+
+void TfrmMain::requestClose()
 {
     close();
 }
 
-bool TfrmMain::FormClose()
+bool TfrmMain::event(QEvent *event)
 {
-    return RunHandler([this] { SaveSettings(SettingsPath(), tbSpeed->value()); });
+    switch (event->type()) {
+    case QEvent::Show:
+        if (!shownOnce_) {
+            shownOnce_ = true;
+            // Without a window manager nobody else gives the new window the keyboard.
+            activateWindow();
+        }
+        sizeFromFrame();
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WindowActivate:
+        sizeFromFrame();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+// The window's outer size is fixed, frame included; the frame is known only once a window
+// manager has framed the window, so the client is sized again then, once.
+void TfrmMain::sizeFromFrame()
+{
+    if (sizedFromFrame_ || windowHandle() == nullptr || (windowFlags() & Qt::FramelessWindowHint)) {
+        return;
+    }
+    const QMargins frame = windowHandle()->frameMargins();
+    if (frame.isNull()) {
+        return;
+    }
+    sizedFromFrame_ = true;
+    // Not from inside its own call.
+    QTimer::singleShot(0, this, [this] { frameWatch_.reset(); });
+    const QSize client(layout::OuterSize.width - frame.left() - frame.right(),
+        layout::OuterSize.height - frame.top() - frame.bottom());
+    const QRect outer = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter,
+        QSize(layout::OuterSize.width, layout::OuterSize.height),
+        QGuiApplication::primaryScreen()->availableGeometry());
+    resize(client);
+    move(outer.topLeft());
 }
 
 void TfrmMain::closeEvent(QCloseEvent *event)
@@ -268,9 +325,18 @@ void TfrmMain::closeEvent(QCloseEvent *event)
     }
 }
 
+void TfrmMain::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        RunHandler([this] { FormClick(); });
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void TfrmMain::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-        FormClick();
+        RunHandler([this] { FormClick(); });
     }
 }

@@ -1,21 +1,29 @@
 #pragma once
 
+#include "layout.h"
+#include "main_view.h"
+#include "main_window_handlers.h"
+
 #include <QWidget>
 
-#include <functional>
+#include <memory>
 
 class FramePacer;
 class GuideShape;
+class PropertyWatch;
 class QLabel;
 class QTextEdit;
 class QPushButton;
 class QSlider;
 class RunTimer;
+class ScreenSaverInhibitor;
+class TouchFilter;
 
 // The main window. At rest it shows the control panel and the guide framing the instructions;
 // Start turns it into a black borderless surface over the whole primary screen, on which the
-// guide walks row by row. A click on that surface brings the panel back.
-class TfrmMain : public QWidget
+// guide walks row by row. A click on that surface, or Escape, brings the panel back. The
+// handlers are the shared ones; this class is their view in Qt.
+class TfrmMain : public QWidget, public MainWindowHandlers, private MainView
 {
     Q_OBJECT
 
@@ -36,33 +44,44 @@ public:
     QTextEdit *MemoGuidance;
     RunTimer *Timer1;
 
-    void FormCreate();
-    void btnStartClick();
-    void btnExitClick();
-    void Timer1Timer();
-    void FormClick();
-    void tbSpeedChange();
-    // Returns false when the window is to stay open.
-    bool FormClose();
+    FramePacer *framePacer() const { return pacer_; }
 
 protected:
+    bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    // MainView
+    void setPanelVisible(bool visible) override;
+    void enterRunMode() override;
+    void hideGuidance() override;
+    void placeGuide(int left, int top) override;
+    layout::Size guideSize() const override;
+    layout::Size screenSize() const override;
+    void guideStepped(bool runEnded) override;
+    int speedPosition() const override;
+    void setSpeedPosition(int position) override;
+    RunTimerBase &runTimer() override;
+    void showError(const std::string &text) override;
+    void requestClose() override;
+
     void createControls();
     void createPanel();
     void createGuidance();
-    void enterRunMode();
+    void sizeFromFrame();
 
     FramePacer *pacer_ = nullptr;
+    ScreenSaverInhibitor *screenSaver_ = nullptr;
+    TouchFilter *touchFilter_ = nullptr;
+    std::unique_ptr<PropertyWatch> frameWatch_;
+    bool shownOnce_ = false;
+    bool sizedFromFrame_ = false;
 };
 
 // Names the program on the task bar and captions its error boxes.
-constexpr const char *ApplicationTitle = "Wexmoor";
+constexpr const char *ApplicationTitle = layout::ApplicationTitle;
 
 // The one main window, reachable before its creation handler has run.
 extern TfrmMain *frmMain;
-
-// Runs an event handler; an error that leaves it is shown in the error box. Returns false then.
-bool RunHandler(const std::function<void()> &handler);

@@ -9,11 +9,6 @@
 #include <QTimer>
 #endif
 
-ETimerRefused::ETimerRefused()
-    : std::runtime_error("タイマーを取得できません")
-{
-}
-
 RunTimer::RunTimer(QObject *parent)
     : QObject(parent)
 {
@@ -29,35 +24,11 @@ RunTimer::~RunTimer()
 #endif
 }
 
-void RunTimer::setEnabled(bool enabled)
-{
-    if (enabled != enabled_) {
-        enabled_ = enabled;
-        update();
-    }
-}
-
-void RunTimer::setInterval(int milliseconds)
-{
-    if (milliseconds != interval_) {
-        interval_ = milliseconds;
-        update();
-    }
-}
-
-void RunTimer::update()
-{
-    disarm();
-    if (enabled_ && interval_ > 0) {
-        arm();
-    }
-}
-
 #ifdef Q_OS_LINUX
 
 // A timerfd keeps the period to the microsecond on the grid start + k * interval, where a
 // QTimer rounds every wait up to a whole millisecond.
-void RunTimer::arm()
+void RunTimer::arm(int milliseconds)
 {
     if (timerFd_ < 0) {
         timerFd_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
@@ -67,12 +38,11 @@ void RunTimer::arm()
         notifier_ = new QSocketNotifier(timerFd_, QSocketNotifier::Read);
         connect(notifier_, &QSocketNotifier::activated, this, &RunTimer::expired);
     }
-    const timespec period { interval_ / 1000, (interval_ % 1000) * 1'000'000L };
+    const timespec period { milliseconds / 1000, (milliseconds % 1000) * 1'000'000L };
     const itimerspec setting { period, period };
     if (timerfd_settime(timerFd_, 0, &setting, nullptr) != 0) {
         throw ETimerRefused();
     }
-    ticking_ = true;
 }
 
 void RunTimer::disarm()
@@ -82,7 +52,6 @@ void RunTimer::disarm()
         const itimerspec off {};
         timerfd_settime(timerFd_, 0, &off, nullptr);
     }
-    ticking_ = false;
 }
 
 void RunTimer::expired()
@@ -97,20 +66,19 @@ void RunTimer::expired()
 
 #else
 
-void RunTimer::arm()
+void RunTimer::arm(int milliseconds)
 {
     if (timer_ == nullptr) {
         timer_ = new QTimer(this);
         timer_->setTimerType(Qt::PreciseTimer);
         connect(timer_, &QTimer::timeout, this, &RunTimer::expired);
     }
-    timer_->start(interval_);
+    timer_->start(milliseconds);
     // QTimer can report itself active without having got a timer from the system.
     if (timer_->timerId() <= 0) {
         timer_->stop();
         throw ETimerRefused();
     }
-    ticking_ = true;
 }
 
 void RunTimer::disarm()
@@ -118,7 +86,6 @@ void RunTimer::disarm()
     if (timer_ != nullptr) {
         timer_->stop();
     }
-    ticking_ = false;
 }
 
 void RunTimer::expired()

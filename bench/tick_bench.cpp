@@ -134,7 +134,7 @@ std::vector<qint64> ticksOfRunTimer(int speed, int ticks)
     QObject::disconnect(window->Timer1, &RunTimer::timeout, window.get(), nullptr);
     QObject::connect(window->Timer1, &RunTimer::timeout, window.get(), [&] {
         at.push_back(clock.nsecsElapsed());
-        RunHandler([&] { window->Timer1Timer(); });
+        window->RunHandler([&] { window->Timer1Timer(); });
         if (!window->Timer1->enabled()) {
             window->btnStartClick();
         }
@@ -157,7 +157,7 @@ std::vector<qint64> ticksOfQTimer(int speed, int ticks)
     clock.start();
     QObject::connect(&reference, &QTimer::timeout, window.get(), [&] {
         at.push_back(clock.nsecsElapsed());
-        RunHandler([&] { window->Timer1Timer(); });
+        window->RunHandler([&] { window->Timer1Timer(); });
         if (GuideMotion.GuideLeft == 0 && GuideMotion.GuideTop == 0) {
             GuideMotion.StartRun();
         }

@@ -105,8 +105,6 @@ private slots:
     void closingSavesTheSpeed();
     void failedSaveKeepsTheWindowOpen();
     void refusedTimerSkipsTheRestOfStart();
-    void errorBoxText_data();
-    void errorBoxText();
     void guidePictureAtThisScale();
     void fastRunsPaintOncePerDisplayFrame();
     void timerKeepsItsPeriod();
@@ -541,28 +539,6 @@ void MainWindowTest::refusedTimerSkipsTheRestOfStart()
     QVERIFY(w.Timer1->isTicking());
     QVERIFY(spinUntil([&] { return w.TPaper->x() > 0; }, 5000));
     QCOMPARE(errors_.size(), 1);
-}
-
-void MainWindowTest::errorBoxText_data()
-{
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("empty") << QString() << QString();
-    QTest::newRow("Japanese text") << QStringLiteral("ファイルが見つかりません")
-                                   << QStringLiteral("ファイルが見つかりません.");
-    QTest::newRow("ends in a parenthesis")
-        << QStringLiteral("I/O エラー (32)") << QStringLiteral("I/O エラー (32)");
-    QTest::newRow("ends in a full stop") << QStringLiteral("done.") << QStringLiteral("done.");
-    QTest::newRow("ends in a hyphen") << QStringLiteral("x-") << QStringLiteral("x-");
-    QTest::newRow("ends in a slash") << QStringLiteral("x/") << QStringLiteral("x/.");
-    QTest::newRow("ends in a digit") << QStringLiteral("code 5") << QStringLiteral("code 5.");
-}
-
-void MainWindowTest::errorBoxText()
-{
-    QFETCH(QString, message);
-    QFETCH(QString, shown);
-    QCOMPARE(ErrorBoxText(message), shown);
 }
 
 void MainWindowTest::guidePictureAtThisScale()

@@ -1,0 +1,48 @@
+#include "property_watch.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <QWidget>
+
+#if __has_include(<xcb/xcb.h>)
+#include <xcb/xcb.h>
+#define WEXMOOR_HAVE_XCB_TYPES 1
+#endif
+
+PropertyWatch::PropertyWatch(QWidget &window, std::function<void()> changed)
+    : window_(window)
+    , changed_(std::move(changed))
+{
+    QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+PropertyWatch::~PropertyWatch()
+{
+    QCoreApplication::instance()->removeNativeEventFilter(this);
+}
+
+bool PropertyWatch::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
+{
+#ifdef WEXMOOR_HAVE_XCB_TYPES
+    if (eventType != "xcb_generic_event_t" || queued_) {
+        return false;
+    }
+    const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) {
+        return false;
+    }
+    const auto *notify = static_cast<const xcb_property_notify_event_t *>(message);
+    if (window_.internalWinId() != 0 && notify->window == window_.internalWinId()) {
+        // After Qt itself has seen the change.
+        queued_ = true;
+        QTimer::singleShot(0, &window_, [this] {
+            queued_ = false;
+            changed_();
+        });
+    }
+#else
+    (void)eventType;
+    (void)message;
+#endif
+    return false;
+}

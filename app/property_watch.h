@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QAbstractNativeEventFilter>
+#include <QObject>
+
+#include <functional>
+
+class QWidget;
+
+// Calls back, from the event loop, when a window manager changes a property of the window on
+// X11, as it does when it tells the window its frame. Elsewhere it never calls.
+class PropertyWatch : public QAbstractNativeEventFilter
+{
+public:
+    PropertyWatch(QWidget &window, std::function<void()> changed);
+    ~PropertyWatch() override;
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
+
+private:
+    QWidget &window_;
+    std::function<void()> changed_;
+    bool queued_ = false;
+};

@@ -1,0 +1,126 @@
+#include "touch_filter.h"
+
+#include "main_window_handlers.h"
+#include "touch_guard.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPointingDevice>
+#include <QTouchEvent>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <optional>
+
+namespace
+{
+
+bool isTouch(QEvent::Type type)
+{
+    return type == QEvent::TouchBegin || type == QEvent::TouchUpdate || type == QEvent::TouchEnd
+        || type == QEvent::TouchCancel;
+}
+
+bool isMouse(QEvent::Type type)
+{
+    return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease
+        || type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove;
+}
+
+// A mouse event made from a touch, by the system or by Qt, rather than by a mouse.
+bool madeFromTouch(const QMouseEvent *event)
+{
+    const QPointingDevice *device = event->pointingDevice();
+    return device != nullptr && device->type() != QInputDevice::DeviceType::Mouse
+        && device->type() != QInputDevice::DeviceType::TouchPad;
+}
+
+} // namespace
+
+TouchFilter::TouchFilter(QWidget &window, MainWindowHandlers &handlers)
+    : QObject(&window)
+    , window_(window)
+    , handlers_(handlers)
+    , guard_(handlers.touchGuard())
+{
+    clock_.start();
+    holdTimer_.setSingleShot(true);
+    connect(&holdTimer_, &QTimer::timeout, this, &TouchFilter::checkHold);
+    window_.installEventFilter(this);
+}
+
+bool TouchFilter::eventFilter(QObject *object, QEvent *event)
+{
+    // The native window exists only once the window is shown; watch it from then on.
+    if (object == &window_) {
+        if (event->type() == QEvent::WinIdChange || event->type() == QEvent::Show) {
+            if (QWindow *handle = window_.windowHandle()) {
+                handle->removeEventFilter(this);
+                handle->installEventFilter(this);
+            }
+        }
+        return false;
+    }
+    const QEvent::Type type = event->type();
+    if (isTouch(type)) {
+        return filterTouch(event);
+    }
+    if (isMouse(type) && guard_.locked() && madeFromTouch(static_cast<QMouseEvent *>(event))) {
+        return true;
+    }
+    return false;
+}
+
+bool TouchFilter::filterTouch(QEvent *event)
+{
+    auto *touch = static_cast<QTouchEvent *>(event);
+    bool drop = false;
+    if (event->type() == QEvent::TouchCancel) {
+        for (const QEventPoint &point : touch->points()) {
+            drop = guard_.pointUp(point.id()) || drop;
+        }
+        drop = drop || guard_.locked();
+    } else {
+        for (const QEventPoint &point : touch->points()) {
+            const QPoint at = point.position().toPoint();
+            switch (point.state()) {
+            case QEventPoint::Pressed:
+                drop = guard_.pointDown(point.id(), at.x(), at.y(), now()) || drop;
+                break;
+            case QEventPoint::Released:
+                drop = guard_.pointUp(point.id()) || drop;
+                break;
+            default:
+                drop = guard_.pointMoved(point.id(), at.x(), at.y()) || drop;
+                break;
+            }
+        }
+    }
+    watchForHold();
+    if (drop) {
+        // Accepted, so that Qt makes no mouse events of it either.
+        event->accept();
+    }
+    return drop;
+}
+
+void TouchFilter::watchForHold()
+{
+    if (const std::optional<qint64> deadline = guard_.holdDeadline()) {
+        if (!holdTimer_.isActive()) {
+            holdTimer_.start(static_cast<int>(std::max<qint64>(0, *deadline - now())));
+        }
+    } else {
+        holdTimer_.stop();
+    }
+}
+
+void TouchFilter::checkHold()
+{
+    if (guard_.heldLongEnough(now())) {
+        handlers_.RunHandler([this] { handlers_.touchHeld(); });
+    } else {
+        watchForHold();
+    }
+}

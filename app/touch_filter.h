@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+class MainWindowHandlers;
+class QWidget;
+class TouchGuard;
+
+// Feeds the main window's touches to its TouchGuard and drops what the guard says to drop:
+// the touch events themselves and the mouse events made from them. It watches the window's
+// native window, so that nothing below it sees a dropped touch. A touch held still long
+// enough hands over to the handlers.
+class TouchFilter : public QObject
+{
+    Q_OBJECT
+
+public:
+    TouchFilter(QWidget &window, MainWindowHandlers &handlers);
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override;
+
+private:
+    bool filterTouch(QEvent *event);
+    void watchForHold();
+    void checkHold();
+    qint64 now() const { return clock_.elapsed(); }
+
+    QWidget &window_;
+    MainWindowHandlers &handlers_;
+    TouchGuard &guard_;
+    QElapsedTimer clock_;
+    QTimer holdTimer_;
+};
