@@ -3,10 +3,12 @@
 # and only those that are missing: a second call installs nothing and needs no network.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ qt6-base-dev fonts-ipafont-gothic)
+packages=(cmake ninja-build g++ qt6-base-dev fonts-ipafont-gothic libxcb-screensaver0-dev)
 if [[ "${1:-}" == "--test" ]]; then
-    packages+=(libgtest-dev googletest libbenchmark-dev clang xvfb xauth x11-utils xdotool openbox
-        imagemagick valgrind g++-mingw-w64-x86-64-posix wine64 pkg-config libxcb-damage0-dev)
+    packages+=(libgtest-dev googletest libbenchmark-dev clang xvfb xauth x11-utils
+        x11-xserver-utils suckless-tools xdotool openbox icewm fluxbox imagemagick valgrind
+        dbus-daemon desktop-file-utils appstream g++-mingw-w64-x86-64-posix wine64 pkg-config
+        libxcb-damage0-dev)
 fi
 
 sudo=()

@@ -3,7 +3,7 @@
 # settings file, clicks Start, looks at screenshots, clicks the surface and Exit, and reads the
 # settings file it leaves behind.
 #
-#   window_under_x11.sh PROGRAM SHOTS_DIR [--wm openbox] [--scale FACTOR]
+#   window_under_x11.sh PROGRAM SHOTS_DIR [--wm openbox|icewm|fluxbox] [--scale FACTOR]
 set -euo pipefail
 
 program=$1
@@ -29,11 +29,7 @@ px() { # device pixels for a length in the window's own units
 }
 
 start_x_server "${screen_w}x${screen_h}"
-if [[ $wm == openbox ]]; then
-    openbox --sm-disable </dev/null >"$work/wm.log" 2>&1 &
-    pids+=($!)
-    sleep 0.5
-fi
+start_window_manager "$wm"
 
 # The program in a folder of its own, beside a settings file with lone CR line ends.
 cp "$program" "$work/wexmoor"
@@ -42,8 +38,7 @@ QT_SCALE_FACTOR=$scale QT_QPA_PLATFORM=xcb "$work/wexmoor" </dev/null >"$work/pr
 program_pid=$!
 pids+=($program_pid)
 
-window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Wexmoor$' | head -n 1) ||
-    fail "no window appeared"
+window=$(wait_for_window Wexmoor) || fail "no window appeared"
 sleep 0.5
 shot() { import -window root "$shots/$1.png"; }
 # The bounding box of everything on the screen that is not black, as W H X Y.
@@ -57,11 +52,27 @@ pixel() {
 
 shot rest
 read -r X Y WIDTH HEIGHT < <(client_geometry "$window")
-echo "at rest: window ${WIDTH}x${HEIGHT} at $X,$Y"
-(( WIDTH - $(px 268) <= 1 && $(px 268) - WIDTH <= 1 && HEIGHT - $(px 311) <= 1 && $(px 311) - HEIGHT <= 1 )) ||
-    fail "resting size ${WIDTH}x${HEIGHT}"
+read -r left right top bottom < <(frame_extents "$window")
+echo "at rest: window ${WIDTH}x${HEIGHT} at $X,$Y, frame $left $right $top $bottom"
+near() { (( $1 - $2 <= 1 && $2 - $1 <= 1 )); }
+if [[ "$left $right $top $bottom" == "0 0 0 0" ]]; then
+    # No frame known: the client area of a window with the usual frame.
+    near "$WIDTH" "$(px 268)" && near "$HEIGHT" "$(px 311)" || fail "resting size ${WIDTH}x${HEIGHT}"
+else
+    # The window is sized in Qt's scaled units, in which a frame of an odd number of pixels
+    # rounds: at most one unit off on each axis.
+    outer_w=$((WIDTH + left + right))
+    outer_h=$((HEIGHT + top + bottom))
+    unit=$(px 1)
+    (( outer_w - $(px 276) <= unit && $(px 276) - outer_w <= unit &&
+        outer_h - $(px 338) <= unit && $(px 338) - outer_h <= unit )) ||
+        fail "outer size ${outer_w}x${outer_h} with the frame"
+fi
 centre_x=$((X + WIDTH / 2))
 (( centre_x > screen_w / 2 - 40 && centre_x < screen_w / 2 + 40 )) || fail "window not centred"
+# The new window has the keyboard, window manager or not.
+for _ in $(seq 40); do [[ $(xdotool getwindowfocus) == "$window" ]] && break; sleep 0.05; done
+[[ $(xdotool getwindowfocus) == "$window" ]] || fail "the window did not take the keyboard focus (it is on $(xdotool getwindowfocus))"
 
 # Start: the screen turns black but for the guide at the top-left corner.
 xdotool mousemove $((X + $(px 76))) $((Y + $(px 20))) click 1
@@ -91,6 +102,13 @@ rate=$(awk -v d=$((x2 - x)) -v s="$scale" -v ms=$(((t2 + t3 - t0 - t1) / 2)) \
 echo "later: lit ${w2}x${h2} at $x2,$y2, moving $rate px/s"
 (( rate >= 110 && rate <= 230 )) || fail "moving $rate px/s at speed 30, not about 167"
 
+# Space must not reach the hidden Start button: the run goes on where it was.
+xdotool key space
+sleep 0.3
+shot after_space
+read -r _ _ x_space y_space < <(lit_box after_space)
+(( y_space > y2 || x_space >= x2 )) || fail "Space restarted the run: guide at $x_space,$y_space"
+
 # A click on the black surface brings the panel back; the run goes on.
 xdotool mousemove $((screen_w - 50)) $((screen_h - 50)) click 1
 sleep 0.3
@@ -99,6 +117,20 @@ read -r w3 h3 x3 y3 < <(lit_box run_panel)
 echo "after a click on the surface: lit ${w3}x${h3} at $x3,$y3"
 (( x3 == 0 && y3 == 0 && w3 >= $(px 265) - 1 )) || fail "the panel did not come back"
 [[ $(pixel run_panel $(px 150) $(px 66)) != "0,0,0" ]] || fail "the panel is black"
+
+# Start again: the panel goes and the run begins again at the corner. Escape brings the panel
+# back as a click would.
+xdotool mousemove $(px 76) $(px 20) click 1
+sleep 0.3
+shot restarted
+read -r w4 h4 x4 y4 < <(lit_box restarted)
+(( w4 >= guide_w - 1 && w4 <= guide_w + 1 && y4 == 0 && x4 < x_space )) ||
+    fail "Start did not begin the run again: lit ${w4}x${h4} at $x4,$y4"
+xdotool key Escape
+sleep 0.3
+shot escape
+read -r w5 _ x5 y5 < <(lit_box escape)
+(( x5 == 0 && y5 == 0 && w5 >= $(px 265) - 1 )) || fail "Escape did not bring the panel back"
 
 # Exit closes the program and leaves the speed it read, written the program's way.
 xdotool mousemove $(px 76) $(px 52) click 1

@@ -1,5 +1,5 @@
-# Sourced by the end-to-end scripts: a scratch folder, background processes ended on exit, and
-# an X server of the script's own.
+# Sourced by the end-to-end scripts: a scratch folder, background processes ended on exit, an X
+# server of the script's own and, if asked, a window manager on it.
 
 work=$(mktemp -d)
 pids=()
@@ -16,8 +16,9 @@ fail() {
 
 # Starts Xvfb with a screen of the given size on a free display and points DISPLAY at it. No
 # -br: any pixel a program leaves uncovered shows the root window's grey weave, not black.
+# -noreset keeps the server's settings (the screen saver's) between clients.
 start_x_server() {
-    Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$work/display" </dev/null \
+    Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp -noreset 3>"$work/display" </dev/null \
         >"$work/xvfb.log" 2>&1 &
     pids+=($!)
     for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.05; done
@@ -25,9 +26,51 @@ start_x_server() {
     export DISPLAY=":$(cat "$work/display")"
 }
 
+# Starts a window manager (none, openbox, icewm, fluxbox) and waits until it manages the screen.
+start_window_manager() {
+    case $1 in
+    none) return 0 ;;
+    openbox) openbox --sm-disable </dev/null >"$work/wm.log" 2>&1 & ;;
+    icewm) icewm </dev/null >"$work/wm.log" 2>&1 & ;;
+    fluxbox) fluxbox -no-toolbar -rc /dev/null </dev/null >"$work/wm.log" 2>&1 & ;;
+    *) fail "unknown window manager $1" ;;
+    esac
+    pids+=($!)
+    # A window manager announces itself by a _NET_SUPPORTING_WM_CHECK on the root window, some
+    # while before it has finished starting (fluxbox takes the focus for itself at the end).
+    for _ in $(seq 100); do
+        if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+            sleep 1
+            return 0
+        fi
+        sleep 0.05
+    done
+    fail "window manager $1 did not start"
+}
+
 # Where a window's client area lies on the screen, as "X Y WIDTH HEIGHT". xwininfo's absolute
 # position is the client area's; xdotool's counts a window manager's frame in twice.
 client_geometry() {
     xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
         /^  Width/ { w = $2 } /^  Height/ { h = $2 } END { print x, y, w, h }'
+}
+
+# The frame a window manager puts around a window, as "LEFT RIGHT TOP BOTTOM"; 0 0 0 0 for none.
+frame_extents() {
+    local extents
+    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ',')
+    echo "${extents:-0 0 0 0}"
+}
+
+# Waits up to 10 s for a visible window whose name is exactly $1 and prints its id; with $2, a
+# window other than that one. xdotool's own --sync gives up when a window vanishes while it
+# looks, so it is asked again instead.
+wait_for_window() {
+    local found
+    for _ in $(seq 200); do
+        found=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | grep -vx "${2:-none}" | head -n 1)
+        [[ -n $found ]] && { echo "$found"; return 0; }
+        sleep 0.05
+    done
+    return 1
 }
