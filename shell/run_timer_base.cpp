@@ -23,7 +23,9 @@ void RunTimerBase::setInterval(int milliseconds)
 
 void RunTimerBase::update()
 {
-    disarm();
+    if (ticking_) {
+        disarm();
+    }
     if (!enabled_ || interval_ <= 0) {
         setTicking(false);
         return;

@@ -1,0 +1,230 @@
+// The rules the front-ends share that decide by time: the touch guard and the frame grid, with
+// the clock given by the test.
+#include "frame_grid.h"
+#include "run_timer_base.h"
+#include "touch_guard.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// --- Touch guard ---
+
+TEST(TouchGuardTest, AtRestNothingIsDropped)
+{
+    TouchGuard guard;
+    EXPECT_FALSE(guard.pointDown(1, 10, 10, 0));
+    EXPECT_FALSE(guard.pointMoved(1, 300, 10));
+    EXPECT_FALSE(guard.pointUp(1));
+    EXPECT_FALSE(guard.holdDeadline());
+}
+
+TEST(TouchGuardTest, WhileLockedEveryTouchIsDropped)
+{
+    TouchGuard guard;
+    guard.lock();
+    EXPECT_TRUE(guard.pointDown(1, 10, 10, 0));
+    EXPECT_TRUE(guard.pointMoved(1, 400, 10));
+    EXPECT_TRUE(guard.pointUp(1));
+    // Points the guard never saw go down, as after a lost event.
+    EXPECT_TRUE(guard.pointMoved(9, 0, 0));
+    EXPECT_TRUE(guard.pointUp(9));
+}
+
+struct HoldCase {
+    std::string name;
+    // Moves of the one touch, as (dx, dy) from where it went down, in order.
+    std::vector<std::pair<int, int>> moves;
+    std::int64_t heldFor;
+    bool secondFinger;
+    bool unlocks;
+};
+
+void PrintTo(const HoldCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class TouchHold : public testing::TestWithParam<HoldCase>
+{
+};
+
+TEST_P(TouchHold, OnlyAStillSingleTouchHeldLongEnoughUnlocks)
+{
+    const HoldCase &c = GetParam();
+    TouchGuard guard;
+    guard.lock();
+    const std::int64_t downAt = 1000;
+    guard.pointDown(1, 500, 300, downAt);
+    if (c.secondFinger) {
+        guard.pointDown(2, 700, 300, downAt + 100);
+    }
+    for (const auto &[dx, dy] : c.moves) {
+        guard.pointMoved(1, 500 + dx, 300 + dy);
+    }
+    EXPECT_EQ(guard.heldLongEnough(downAt + c.heldFor), c.unlocks);
+    // Never before the hold time, whatever happened.
+    EXPECT_FALSE(guard.heldLongEnough(downAt + TouchGuard::HoldMilliseconds - 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Gestures, TouchHold,
+    testing::Values(HoldCase { "held_still_two_seconds", {}, 2000, false, true },
+        HoldCase { "held_still_a_little_less", {}, 1999, false, false },
+        HoldCase {
+            "trembling_within_the_limit", { { 3, -2 }, { -8, 8 }, { 0, 1 } }, 2500, false, true },
+        HoldCase { "wandering_just_past_the_limit", { { 9, 0 } }, 2500, false, false },
+        HoldCase { "wiping_then_coming_back", { { 100, 0 }, { 0, 0 } }, 3000, false, false },
+        HoldCase { "with_a_second_finger", {}, 3000, true, false }),
+    [](const auto &info) { return info.param.name; });
+
+TEST(TouchGuardTest, AHoldCountsFromItsOwnTouchDown)
+{
+    TouchGuard guard;
+    guard.lock();
+    guard.pointDown(1, 0, 0, 0);
+    guard.pointMoved(1, 50, 0);
+    guard.pointUp(1);
+    EXPECT_FALSE(guard.holdDeadline());
+    guard.pointDown(2, 50, 0, 5000);
+    EXPECT_EQ(guard.holdDeadline(), 5000 + TouchGuard::HoldMilliseconds);
+    EXPECT_FALSE(guard.heldLongEnough(6999));
+    EXPECT_TRUE(guard.heldLongEnough(7000));
+}
+
+TEST(TouchGuardTest, TheRestOfAHeldTouchIsDroppedAfterItUnlocks)
+{
+    TouchGuard guard;
+    guard.lock();
+    guard.pointDown(1, 0, 0, 0);
+    ASSERT_TRUE(guard.heldLongEnough(2000));
+    guard.unlock();
+    EXPECT_FALSE(guard.holdDeadline());
+    // The finger still on the glass lifts: that must not press what is now under it.
+    EXPECT_TRUE(guard.pointMoved(1, 1, 1));
+    EXPECT_TRUE(guard.pointUp(1));
+    // A new touch works.
+    EXPECT_FALSE(guard.pointDown(3, 10, 10, 3000));
+    EXPECT_FALSE(guard.pointUp(3));
+}
+
+TEST(TouchGuardTest, ATouchThatBeganUnlockedIsNotTakenByALaterLock)
+{
+    TouchGuard guard;
+    EXPECT_FALSE(guard.pointDown(1, 0, 0, 0));
+    guard.lock();
+    // Start was pressed by it: its release is dropped, but it is no hold.
+    EXPECT_TRUE(guard.pointUp(1));
+    EXPECT_FALSE(guard.heldLongEnough(10000));
+}
+
+// --- Frame grid ---
+
+constexpr std::int64_t ms = 1'000'000;
+
+// Paints a frame at every step the grid lets through and returns how many it painted.
+int framesPainted(std::int64_t stepEvery, std::int64_t period, std::int64_t duration)
+{
+    FrameGrid grid(period);
+    int frames = 0;
+    for (std::int64_t t = 0; t < duration; t += stepEvery) {
+        if (grid.mayPaint(t)) {
+            grid.painted(t);
+            ++frames;
+        }
+    }
+    return frames;
+}
+
+struct PacingCase {
+    int speed;
+    int framesPerSecond;
+};
+
+class FramePacing : public testing::TestWithParam<PacingCase>
+{
+};
+
+TEST_P(FramePacing, PaintsTheLesserOfTheStepRateAndTheDisplayRate)
+{
+    const std::int64_t period = 16'666'667; // 60 Hz
+    const int frames = framesPainted(GetParam().speed * ms, period, 10'000 * ms) / 10;
+    EXPECT_NEAR(frames, GetParam().framesPerSecond, GetParam().framesPerSecond * 0.05)
+        << "speed " << GetParam().speed;
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, FramePacing,
+    testing::Values(PacingCase { 1, 60 }, PacingCase { 5, 60 }, PacingCase { 12, 60 },
+        PacingCase { 16, 60 }, PacingCase { 17, 59 }, PacingCase { 33, 30 },
+        PacingCase { 100, 10 }));
+
+TEST(FrameGridTest, OneFramePerSlotAndTheNextSlotIsKnown)
+{
+    FrameGrid grid(10 * ms);
+    EXPECT_TRUE(grid.mayPaint(3 * ms));
+    grid.painted(3 * ms);
+    EXPECT_FALSE(grid.mayPaint(9 * ms));
+    EXPECT_EQ(grid.nextSlotStart(9 * ms), 10 * ms);
+    EXPECT_TRUE(grid.mayPaint(10 * ms));
+    // A new period starts afresh.
+    grid.setPeriod(20 * ms);
+    EXPECT_TRUE(grid.mayPaint(10 * ms));
+}
+
+// --- The timer's rules ---
+
+class CountingTimer : public RunTimerBase
+{
+public:
+    std::vector<std::string> calls;
+    bool refuse = false;
+
+private:
+    void arm(int milliseconds) override
+    {
+        calls.push_back("arm " + std::to_string(milliseconds));
+        if (refuse) {
+            throw ETimerRefused();
+        }
+    }
+    void disarm() override { calls.push_back("disarm"); }
+};
+
+TEST(RunTimerRules, OnlyChangesReachTheSystem)
+{
+    CountingTimer timer;
+    std::vector<bool> ticking;
+    timer.onTickingChanged = [&](bool on) { ticking.push_back(on); };
+    timer.setEnabled(false);
+    timer.setInterval(100);
+    EXPECT_TRUE(timer.calls.empty());
+    timer.setInterval(30);
+    EXPECT_TRUE(timer.calls.empty());
+    timer.setEnabled(true);
+    timer.setEnabled(true);
+    timer.setInterval(30);
+    timer.setInterval(5);
+    timer.setEnabled(false);
+    EXPECT_EQ(timer.calls, (std::vector<std::string> { "arm 30", "disarm", "arm 5", "disarm" }));
+    EXPECT_EQ(ticking, (std::vector<bool> { true, false }));
+}
+
+TEST(RunTimerRules, ARefusedTimerCountsAsEnabledAndTriesAgainOnlyOnANewInterval)
+{
+    CountingTimer timer;
+    timer.refuse = true;
+    EXPECT_THROW(timer.setEnabled(true), ETimerRefused);
+    EXPECT_TRUE(timer.enabled());
+    EXPECT_FALSE(timer.isTicking());
+    timer.setEnabled(true);
+    EXPECT_EQ(timer.calls, (std::vector<std::string> { "arm 100" }));
+    timer.refuse = false;
+    timer.setInterval(7);
+    EXPECT_TRUE(timer.isTicking());
+    EXPECT_EQ(timer.calls.back(), "arm 7");
+}
+
+} // namespace
