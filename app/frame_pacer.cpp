@@ -45,7 +45,7 @@ bool FramePacer::eventFilter(QObject *object, QEvent *event)
     }
     const qint64 at = now();
     grid_.setPeriod(frameNanoseconds());
-    if (!delivering_ && stepping(at) && !grid_.mayPaint(at)) {
+    if (stepping(at) && !grid_.mayPaint(at)) {
         held_ = true;
         if (!fallback_.isActive()) {
             const qint64 wait = grid_.nextSlotStart(at) - at;
@@ -70,9 +70,8 @@ void FramePacer::stepped(bool last)
 
 void FramePacer::paintHeld()
 {
-    // Qt posts no further request while one is outstanding, so the held one is sent now.
+    // Qt posts no further request while one is outstanding, so the held one is sent now. It is
+    // sent only when a frame may be painted, so the filter lets it through.
     QEvent request(QEvent::UpdateRequest);
-    delivering_ = true;
     QCoreApplication::sendEvent(window_, &request);
-    delivering_ = false;
 }

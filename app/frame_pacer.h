@@ -47,7 +47,6 @@ private:
     FrameGrid grid_;
     qint64 lastStep_ = -1;
     bool held_ = false;
-    bool delivering_ = false;
     // Paints a held frame at the next slot if no step comes to do it, as when steps slow down.
     QTimer fallback_;
 };
