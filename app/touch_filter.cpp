@@ -4,8 +4,6 @@
 #include "touch_guard.h"
 
 #include <QEvent>
-#include <QMouseEvent>
-#include <QPointingDevice>
 #include <QTouchEvent>
 #include <QWidget>
 #include <QWindow>
@@ -20,20 +18,6 @@ bool isTouch(QEvent::Type type)
 {
     return type == QEvent::TouchBegin || type == QEvent::TouchUpdate || type == QEvent::TouchEnd
         || type == QEvent::TouchCancel;
-}
-
-bool isMouse(QEvent::Type type)
-{
-    return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease
-        || type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove;
-}
-
-// A mouse event made from a touch, by the system or by Qt, rather than by a mouse.
-bool madeFromTouch(const QMouseEvent *event)
-{
-    const QPointingDevice *device = event->pointingDevice();
-    return device != nullptr && device->type() != QInputDevice::DeviceType::Mouse
-        && device->type() != QInputDevice::DeviceType::TouchPad;
 }
 
 } // namespace
@@ -62,14 +46,7 @@ bool TouchFilter::eventFilter(QObject *object, QEvent *event)
         }
         return false;
     }
-    const QEvent::Type type = event->type();
-    if (isTouch(type)) {
-        return filterTouch(event);
-    }
-    if (isMouse(type) && guard_.locked() && madeFromTouch(static_cast<QMouseEvent *>(event))) {
-        return true;
-    }
-    return false;
+    return isTouch(event->type()) && filterTouch(event);
 }
 
 bool TouchFilter::filterTouch(QEvent *event)
@@ -99,7 +76,8 @@ bool TouchFilter::filterTouch(QEvent *event)
     }
     watchForHold();
     if (drop) {
-        // Accepted, so that Qt makes no mouse events of it either.
+        // Accepted, so that Qt makes no mouse events of it either. (The X11 and Wayland
+        // platforms hand Qt the touch itself, never the pointer events a server makes of it.)
         event->accept();
     }
     return drop;

@@ -8,10 +8,10 @@ class MainWindowHandlers;
 class QWidget;
 class TouchGuard;
 
-// Feeds the main window's touches to its TouchGuard and drops what the guard says to drop:
-// the touch events themselves and the mouse events made from them. It watches the window's
-// native window, so that nothing below it sees a dropped touch. A touch held still long
-// enough hands over to the handlers.
+// Feeds the main window's touches to its TouchGuard and drops what the guard says to drop, so
+// that Qt makes no mouse events of them either. It watches the window's native window, so that
+// nothing below it sees a dropped touch. A touch held still long enough hands over to the
+// handlers.
 class TouchFilter : public QObject
 {
     Q_OBJECT
