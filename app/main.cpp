@@ -319,6 +319,7 @@ void TfrmMain::sizeFromFrame()
 void TfrmMain::closeEvent(QCloseEvent *event)
 {
     if (FormClose()) {
+        screenSaver_->releaseBeforeClosing();
         event->accept();
     } else {
         event->ignore();

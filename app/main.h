@@ -44,8 +44,6 @@ public:
     QTextEdit *MemoGuidance;
     RunTimer *Timer1;
 
-    FramePacer *framePacer() const { return pacer_; }
-
 protected:
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

@@ -32,7 +32,16 @@ ScreenSaverInhibitor::ScreenSaverInhibitor(QObject *parent)
 
 ScreenSaverInhibitor::~ScreenSaverInhibitor()
 {
-    setInhibited(false);
+    releaseBeforeClosing();
+}
+
+void ScreenSaverInhibitor::releaseBeforeClosing()
+{
+    if (wanted_) {
+        wanted_ = false;
+        suspendX11ScreenSaver(false);
+    }
+    releaseOnSessionBus(QDBus::Block);
 }
 
 void ScreenSaverInhibitor::setInhibited(bool inhibited)
@@ -45,7 +54,7 @@ void ScreenSaverInhibitor::setInhibited(bool inhibited)
     if (inhibited) {
         inhibitOnSessionBus();
     } else {
-        releaseOnSessionBus();
+        releaseOnSessionBus(QDBus::NoBlock);
     }
 }
 
@@ -74,12 +83,12 @@ void ScreenSaverInhibitor::inhibitOnSessionBus()
         haveCookie_ = true;
         // The run may have ended while the desktop was answering.
         if (!wanted_) {
-            releaseOnSessionBus();
+            releaseOnSessionBus(QDBus::NoBlock);
         }
     });
 }
 
-void ScreenSaverInhibitor::releaseOnSessionBus()
+void ScreenSaverInhibitor::releaseOnSessionBus(QDBus::CallMode mode)
 {
     if (!haveCookie_) {
         return;
@@ -87,7 +96,8 @@ void ScreenSaverInhibitor::releaseOnSessionBus()
     haveCookie_ = false;
     QDBusMessage call = screenSaverCall(QStringLiteral("UnInhibit"));
     call << cookie_;
-    QDBusConnection::sessionBus().call(call, QDBus::NoBlock);
+    constexpr int patienceMs = 1000;
+    QDBusConnection::sessionBus().call(call, mode, patienceMs);
 }
 
 void ScreenSaverInhibitor::suspendX11ScreenSaver(bool suspend)

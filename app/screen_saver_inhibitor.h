@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDBusConnection>
 #include <QObject>
 
 // Keeps the screen saver and the display's power saving away while a run goes on, so that a
@@ -16,10 +17,12 @@ public:
 
     void setInhibited(bool inhibited);
     bool isInhibited() const { return wanted_; }
+    // Releases for good, waiting for the desktop to have heard it: the program is closing.
+    void releaseBeforeClosing();
 
 private:
     void inhibitOnSessionBus();
-    void releaseOnSessionBus();
+    void releaseOnSessionBus(QDBus::CallMode mode);
     void suspendX11ScreenSaver(bool suspend);
 
     bool wanted_ = false;

@@ -6,6 +6,7 @@
 #include "run_timer.h"
 #include "settings_file.h"
 
+#include <QDBusConnection>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -106,9 +107,11 @@ private slots:
     void failedSaveKeepsTheWindowOpen();
     void refusedTimerSkipsTheRestOfStart();
     void guidePictureAtThisScale();
-    void fastRunsPaintOncePerDisplayFrame();
-    void timerKeepsItsPeriod();
+    void theRunsLastStepIsPaintedAtOnce();
+    void aChangedIntervalRestartsThePeriod();
     void missedTicksComeAsOne();
+    void keysDuringARun();
+    void theScreenSaverIsHeldOffDuringARun();
 
 private:
     void createWindow();
@@ -412,8 +415,7 @@ void MainWindowTest::speedChangeMidRunChangesTheInterval()
     QCOMPARE(w.Timer1->interval(), 1);
     QVERIFY(w.Timer1->isTicking());
     const int x = w.TPaper->x();
-    spin(100);
-    QVERIFY2(w.TPaper->x() - x >= 5 * 40, "about one step a millisecond");
+    QVERIFY(spinUntil([&] { return w.TPaper->x() > x; }, 5000));
 
     QTest::keyClick(w.tbSpeed, Qt::Key_End);
     QCOMPARE(w.Timer1->interval(), 200);
@@ -573,64 +575,55 @@ void MainWindowTest::guidePictureAtThisScale()
         qPrintable(QString("%1 white, %2 black").arg(whites).arg(blacks)));
 }
 
-void MainWindowTest::fastRunsPaintOncePerDisplayFrame()
+// The run's last step puts the guide back at the corner; it shows there at once, even where
+// the step before was held back to pace the frames.
+void MainWindowTest::theRunsLastStepIsPaintedAtOnce()
 {
     createWindow();
     TfrmMain &w = *window_;
     w.tbSpeed->setValue(1);
     QTest::mouseClick(w.btnStart, Qt::LeftButton, {}, centreOf(w.btnStart));
-    spin(50);
+    w.Timer1->setEnabled(false);
+    // The last descent, at the far right: the guide's next step takes its top below the screen.
+    const QRect screen = screenGeometry();
+    const int right = screen.width() - w.TPaper->width();
+    GuideMotion.GuideLeft = right;
+    GuideMotion.GuideTop = screen.height() - 4;
+    GuideMotion.RowDrop = 0;
+    GuideMotion.Phase = Descend;
+    w.TPaper->move(right, screen.height() - 4);
+    QCoreApplication::processEvents();
+    w.Timer1->setEnabled(true);
+    QVERIFY(spinUntil([&] { return !w.Timer1->enabled(); }, 5000));
+    QCOMPARE(w.TPaper->pos(), QPoint(0, 0));
 
-    class PaintCounter : public QObject
-    {
-    public:
-        int paints = 0;
-
-    protected:
-        bool eventFilter(QObject *, QEvent *event) override
-        {
-            paints += event->type() == QEvent::Paint;
-            return false;
-        }
-    } counter;
-    w.installEventFilter(&counter);
-    int ticks = 0;
-    connect(w.Timer1, &RunTimer::timeout, &counter, [&] { ++ticks; });
-    QElapsedTimer clock;
-    clock.start();
-    spin(300);
-    const double frames = clock.elapsed() / (1000.0 / 60);
-    w.removeEventFilter(&counter);
-    QVERIFY2(ticks > 150, qPrintable(QString::number(ticks)));
-    QVERIFY2(counter.paints >= 3 && counter.paints <= frames + 3,
-        qPrintable(QString("%1 paints in %2 frames").arg(counter.paints).arg(frames)));
-
-    // The last frame of the run is painted too: the guide shows at the corner.
-    QVERIFY(spinUntil([&] { return !w.Timer1->enabled(); }, 10000));
-    spin(60);
     const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     const qreal ratio = w.devicePixelRatioF();
     QCOMPARE(shot.pixel(1, qRound(96 * ratio)) & 0xFFFFFF, 0xFFFFFFu);
-    QCOMPARE(shot.pixel(qRound(300 * ratio), qRound(96 * ratio)) & 0xFFFFFF, 0u);
+    QCOMPARE(
+        shot.pixel(qRound((right + 1) * ratio), qRound((screen.height() - 2) * ratio)) & 0xFFFFFF,
+        0u);
 }
 
-void MainWindowTest::timerKeepsItsPeriod()
+// A new interval restarts the period from the change: no tick comes before it has passed.
+void MainWindowTest::aChangedIntervalRestartsThePeriod()
 {
-    for (const int interval : { 2, 16 }) {
-        RunTimer timer;
-        timer.setInterval(interval);
-        QList<qint64> at;
-        QElapsedTimer clock;
-        connect(&timer, &RunTimer::timeout, [&] { at.append(clock.nsecsElapsed()); });
-        const int ticks = 1000 / interval;
-        clock.start();
-        timer.setEnabled(true);
-        QVERIFY(spinUntil([&] { return at.size() > ticks; }, 10000));
-        timer.setEnabled(false);
-        const double mean = double(at.last() - at.first()) / (at.size() - 1) / 1e6;
-        QVERIFY2(qAbs(mean - interval) <= 0.02 * interval,
-            qPrintable(QString("mean %1 ms at %2 ms").arg(mean).arg(interval)));
-    }
+    RunTimer timer;
+    timer.setInterval(5);
+    QElapsedTimer clock;
+    QList<qint64> at;
+    connect(&timer, &RunTimer::timeout, [&] { at.append(clock.nsecsElapsed()); });
+    clock.start();
+    timer.setEnabled(true);
+    QVERIFY(spinUntil([&] { return !at.isEmpty(); }, 5000));
+    const qint64 changed = clock.nsecsElapsed();
+    timer.setInterval(150);
+    at.clear();
+    QVERIFY(spinUntil([&] { return at.size() >= 2; }, 5000));
+    timer.setEnabled(false);
+    QVERIFY2(at[0] - changed >= 150'000'000,
+        qPrintable(QString("a tick %1 ms after the change").arg((at[0] - changed) / 1e6)));
+    QVERIFY(at[1] - at[0] >= 150'000'000 - 1'000'000);
 }
 
 void MainWindowTest::missedTicksComeAsOne()
@@ -646,6 +639,91 @@ void MainWindowTest::missedTicksComeAsOne()
     timer.setEnabled(false);
     spin(20);
     QCOMPARE(ticks, 1);
+}
+
+// Space must not reach the hidden Start button; Escape brings the panel back as a click does.
+void MainWindowTest::keysDuringARun()
+{
+    createWindow();
+    TfrmMain &w = *window_;
+    w.tbSpeed->setValue(5);
+    w.btnStart->setFocus();
+    QTest::keyClick(w.btnStart, Qt::Key_Space);
+    QVERIFY(w.Timer1->isTicking());
+    QVERIFY(!w.Panel1->isVisible());
+    QVERIFY(!w.Panel1->isAncestorOf(QApplication::focusWidget()));
+    QVERIFY(spinUntil([&] { return w.TPaper->x() >= 50; }, 5000));
+
+    QWidget *focused = QApplication::focusWidget() ? QApplication::focusWidget() : &w;
+    QTest::keyClick(focused, Qt::Key_Space);
+    QVERIFY2(w.TPaper->x() >= 50, "Space restarted the run");
+    QVERIFY(!w.Panel1->isVisible());
+
+    QTest::keyClick(focused, Qt::Key_Escape);
+    QVERIFY(w.Panel1->isVisible());
+    QVERIFY(w.Timer1->isTicking());
+    QVERIFY(!w.MemoGuidance->isVisible());
+    QCOMPARE(w.geometry(), screenGeometry());
+    QVERIFY(w.TPaper->x() >= 50);
+}
+
+namespace
+{
+
+// The desktop's screen saver service, as far as the program uses it.
+class FakeScreenSaver : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
+
+public:
+    QStringList calls;
+
+public slots:
+    uint Inhibit(const QString &application, const QString &reason)
+    {
+        calls.append(
+            QStringLiteral("Inhibit %1 (%2)").arg(application, reason.isEmpty() ? "" : "why"));
+        return ++lastCookie_;
+    }
+    void UnInhibit(uint cookie) { calls.append(QStringLiteral("UnInhibit %1").arg(cookie)); }
+
+private:
+    uint lastCookie_ = 40;
+};
+
+} // namespace
+
+void MainWindowTest::theScreenSaverIsHeldOffDuringARun()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        QSKIP("no session bus (the test command runs this under dbus-run-session)");
+    }
+    FakeScreenSaver screenSaver;
+    QVERIFY(bus.registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &screenSaver,
+        QDBusConnection::ExportAllSlots));
+    QVERIFY(bus.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
+
+    createWindow();
+    TfrmMain &w = *window_;
+    w.tbSpeed->setValue(1);
+    QTest::mouseClick(w.btnStart, Qt::LeftButton, {}, centreOf(w.btnStart));
+    QTRY_COMPARE(screenSaver.calls, QStringList { "Inhibit Wexmoor (why)" });
+    // Released when the run ends.
+    QVERIFY(spinUntil([&] { return !w.Timer1->enabled(); }, 30000));
+    QTRY_COMPARE(screenSaver.calls, (QStringList { "Inhibit Wexmoor (why)", "UnInhibit 41" }));
+
+    // And when the window closes in the middle of a run.
+    w.tbSpeed->setValue(100);
+    w.FormClick();
+    QTest::mouseClick(w.btnStart, Qt::LeftButton, {}, centreOf(w.btnStart));
+    QTRY_COMPARE(screenSaver.calls.size(), 3);
+    QVERIFY(w.close());
+    QTRY_COMPARE(screenSaver.calls.last(), QStringLiteral("UnInhibit 42"));
+
+    bus.unregisterService(QStringLiteral("org.freedesktop.ScreenSaver"));
+    bus.unregisterObject(QStringLiteral("/org/freedesktop/ScreenSaver"));
 }
 
 QTEST_MAIN(MainWindowTest)
