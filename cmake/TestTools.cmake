@@ -1,6 +1,6 @@
 # Test tools that a plain build may lack. A test whose tool is missing is left out, and the
 # packages to install are named once at the end of the configure. With
-# WEXMOOR_REQUIRE_ALL_TESTS (the test command sets it), a missing tool stops the configure.
+# WEXMOOR_REQUIRE_ALL_TESTS (the test command sets it), missing tools stop the configure there.
 
 set_property(GLOBAL PROPERTY WEXMOOR_MISSING_PACKAGES "")
 
@@ -16,9 +16,6 @@ function(wexmoor_find_test_program found_var program package)
 endfunction()
 
 function(wexmoor_note_missing_package package)
-    if(WEXMOOR_REQUIRE_ALL_TESTS)
-        message(FATAL_ERROR "A test tool is missing: install the Debian package ${package}")
-    endif()
     set_property(GLOBAL APPEND PROPERTY WEXMOOR_MISSING_PACKAGES ${package})
 endfunction()
 
@@ -27,6 +24,9 @@ function(wexmoor_report_missing_packages)
     if(missing)
         list(REMOVE_DUPLICATES missing)
         list(JOIN missing " " names)
+        if(WEXMOOR_REQUIRE_ALL_TESTS)
+            message(FATAL_ERROR "Test tools are missing: install these Debian packages: ${names}")
+        endif()
         message(NOTICE "Some tests are left out, as their tools are missing. To run them, install "
             "these Debian packages: ${names} (or run bash scripts/test.sh, which installs them).")
     endif()

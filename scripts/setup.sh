@@ -15,6 +15,12 @@ sudo=()
 if [[ $(id -u) -ne 0 ]]; then
     sudo=(sudo)
 fi
+needs_root() {
+    if [[ ${#sudo[@]} -gt 0 ]] && ! command -v sudo >/dev/null; then
+        echo "Installing $* needs root: run this as root, or install sudo first." >&2
+        exit 1
+    fi
+}
 
 is_installed() {
     dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
@@ -26,6 +32,7 @@ install_missing() {
         is_installed "$package" || missing+=("$package")
     done
     if [[ ${#missing[@]} -gt 0 ]]; then
+        needs_root "${missing[*]}"
         echo "Installing: ${missing[*]}"
         if [[ -z "${apt_updated:-}" ]]; then
             "${sudo[@]}" apt-get update -q
