@@ -195,7 +195,11 @@ INSTANTIATE_TEST_SUITE_P(Names, LongName,
     testing::Values(LongNameCase { "program_name_of_240_characters",
                         [](const fs::path &folder) {
                             return SettingsPathFor((folder / std::string(240, 'w')).string());
-                        } }
+                        } },
+        LongNameCase { "settings_name_of_255_characters",
+            [](const fs::path &folder) {
+                return SettingsPathFor((folder / std::string(251, 'w')).string());
+            } }
 #ifndef _WIN32
         ,
         LongNameCase { "path_of_the_longest_length",
@@ -310,7 +314,69 @@ TEST_F(SettingsFileTest, ASaveRemovesWhatSavesCutOffLeftAndNothingElse)
     EXPECT_EQ(readBytes(path()), "[Wexmoor]\r\nSpeed=30\r\n");
 }
 
-#ifndef _WIN32
+#ifdef _WIN32
+
+// --- Another program holding the file: what a plain rewrite would give, and only that ---
+
+struct HolderCase {
+    std::string name;
+    DWORD sharing;
+    int saveCode;
+};
+
+void PrintTo(const HolderCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class HeldByAnotherProgram : public SettingsFileTest, public testing::WithParamInterface<HolderCase>
+{
+};
+
+TEST_P(HeldByAnotherProgram, GetsWhatARewriteWould)
+{
+    const std::string old = "[Wexmoor]\r\nSpeed=42\r\n";
+    writeBytes(path(), old);
+    HANDLE reader = CreateFileW(fs::u8path(path()).wstring().c_str(), GENERIC_READ,
+        GetParam().sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    int code = 0;
+    std::string message;
+    try {
+        SaveSettings(path(), 7);
+    } catch (const EInOutError &error) {
+        code = error.ErrorCode;
+        message = error.what();
+    }
+    CloseHandle(reader);
+
+    EXPECT_EQ(code, GetParam().saveCode);
+    EXPECT_EQ(message, code == 0 ? "" : "I/O エラー (" + std::to_string(code) + ")");
+    EXPECT_EQ(readBytes(path()), GetParam().saveCode == 0 ? "[Wexmoor]\r\nSpeed=7\r\n" : old);
+    EXPECT_EQ(folderEntries(), std::vector<std::string> { "wexmoor.INI" });
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, HeldByAnotherProgram,
+    testing::Values(HolderCase { "sharing_reading_only", FILE_SHARE_READ, 32 },
+        HolderCase { "sharing_reading_and_writing", FILE_SHARE_READ | FILE_SHARE_WRITE, 0 },
+        HolderCase {
+            "sharing_everything", FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0 }),
+    [](const auto &info) { return info.param.name; });
+
+// As for a file its user may not write on POSIX; as root, wine ignores the attribute itself.
+TEST_F(SettingsFileTest, AReadOnlyFileIsAccessDenied)
+{
+    const std::string old = "[Wexmoor]\r\nSpeed=42\r\n";
+    writeBytes(path(), old);
+    const std::wstring file = fs::u8path(path()).wstring();
+    ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(errorFrom([&] { SaveSettings(path(), 7); }).ErrorCode, 5);
+    SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(readBytes(path()), old);
+    EXPECT_EQ(folderEntries(), std::vector<std::string> { "wexmoor.INI" });
+}
+
+#else
 
 // --- Permissions: what a plain rewrite by the same user may do, and only that ---
 
