@@ -29,11 +29,15 @@ bool isDigit(char c)
 
 void IntTextScanner::feed(std::string_view text)
 {
-    for (const char c : text) {
-        if (settled()) {
-            return;
+    std::size_t i = 0;
+    while (i < text.size() && !settled()) {
+        // A run of decimal digits, the bulk of a long value, goes through a loop of its own.
+        while (state_ == State::Decimal && i < text.size() && isDigit(text[i])) {
+            decimalDigit(text[i++] - '0');
         }
-        feed(c);
+        if (i < text.size()) {
+            feed(text[i++]);
+        }
     }
 }
 

@@ -47,10 +47,14 @@ public:
                     continue;
                 }
             }
-            // The rest of a line that can no longer change anything is only looked through
-            // for its end.
-            if (ignoring_ || value_.settled()) {
-                i = nextLineBreak(bytes, i);
+            // The rest of an entry's line goes to the conversion as one piece, and the rest of
+            // a line that can no longer change anything is only looked through for its end.
+            if (ignoring_ || keyMatched_ == speedKey.size()) {
+                const std::size_t end = nextLineBreak(bytes, i);
+                if (!ignoring_) {
+                    value_.feed(bytes.substr(i, end - i));
+                }
+                i = end;
                 if (i == bytes.size()) {
                     break;
                 }
@@ -62,14 +66,10 @@ public:
             if (c == '\r') {
                 endLine();
                 skipLineFeed_ = true;
-            } else if (keyMatched_ < speedKey.size()) {
-                if (c == speedKey[keyMatched_]) {
-                    ++keyMatched_;
-                } else {
-                    ignoring_ = true;
-                }
+            } else if (c == speedKey[keyMatched_]) {
+                ++keyMatched_;
             } else {
-                value_.feed(c);
+                ignoring_ = true;
             }
         }
         return true;
