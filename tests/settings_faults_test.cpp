@@ -55,6 +55,8 @@ class BadFile : public SettingsFileTest, public testing::WithParamInterface<BadF
 public:
     using SettingsFileTest::folder_;
     using SettingsFileTest::path;
+    // What a case holds while it runs (a pipe's server end), let go at its end.
+    std::vector<std::function<void()>> releases_;
 
 protected:
     void TearDown() override
@@ -64,9 +66,6 @@ protected:
         }
         SettingsFileTest::TearDown();
     }
-
-public:
-    std::vector<std::function<void()>> releases_;
 };
 
 TEST_P(BadFile, IsRefusedWithAccessDenied)
