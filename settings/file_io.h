@@ -15,7 +15,8 @@ using NativeHandle = void *;
 using NativeHandle = int;
 #endif
 
-// A file open for reading; others may read it but not write it meanwhile.
+// A regular file open for reading; others may read it but not write it meanwhile. Anything
+// else (a folder, a FIFO, a device, a socket) is refused with access denied.
 class InputFile
 {
 public:
@@ -35,7 +36,10 @@ private:
 };
 
 // Writes the bytes to a new file beside the target, flushes it to disk and renames it over the
-// target, so that a failure at any point leaves the old file whole.
+// target, so that a failure at any point leaves the old file whole. Where no new file can be
+// made there or put in the target's place, but the target may be written, it is rewritten in
+// place, as a plain rewrite would. Anything but a regular file, and a file its user may not
+// write, is refused with access denied.
 void ReplaceWholeFile(const std::string &path, std::string_view bytes);
 
 bool IsExistingFile(const std::string &path);

@@ -1,12 +1,9 @@
 #include "file_io.h"
-#include "io_fault.h"
+#include "posix_io.h"
 #include "settings_file.h"
 
-#include <atomic>
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace settings_io
@@ -37,7 +34,9 @@ int tableCodeFor(int osError)
     }
 }
 
-[[noreturn]] void raise(int osError)
+} // namespace
+
+void Raise(int osError)
 {
     if (const int code = tableCodeFor(osError)) {
         throw EInOutError(code);
@@ -45,25 +44,7 @@ int tableCodeFor(int osError)
     throw EInOutError::OtherCause(osError);
 }
 
-// Runs an OS call, or the fault a test injected in its place; returns -1 with errno set on
-// failure.
-template <typename Call> auto checked(IoStep step, Call call) -> decltype(call())
-{
-    int injected = 0;
-    if (TakeIoFault(step, injected)) {
-        errno = injected;
-        return -1;
-    }
-    decltype(call()) result;
-    do {
-        result = call();
-    } while (result < 0 && errno == EINTR);
-    return result;
-}
-
-// Closing releases the descriptor even when it reports an error (and is never retried), so an
-// injected failure closes it all the same.
-int closeDescriptor(int fd)
+int CloseDescriptor(int fd)
 {
     const int result = ::close(fd);
     int injected = 0;
@@ -74,7 +55,7 @@ int closeDescriptor(int fd)
     return result;
 }
 
-std::string folderOf(const std::string &path)
+std::string FolderOf(const std::string &path)
 {
     const std::size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) {
@@ -83,59 +64,30 @@ std::string folderOf(const std::string &path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string fileNameOf(const std::string &path)
+std::string FileNameOf(const std::string &path)
 {
     const std::size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A settings file that is a symbolic link stays one: the link's target is what gets replaced.
-std::string followLinks(std::string path)
-{
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat info {
-        };
-        if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
-            break;
-        }
-        std::vector<char> target(
-            static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1);
-        const ssize_t length = readlink(path.c_str(), target.data(), target.size());
-        if (length < 0 || static_cast<std::size_t>(length) >= target.size()) {
-            break;
-        }
-        std::string next(target.data(), static_cast<std::size_t>(length));
-        path = next.front() == '/' ? next : folderOf(path) + "/" + next;
-    }
-    return path;
-}
-
-std::string temporaryNameFor(const std::string &target)
-{
-    static std::atomic<unsigned> counter { 0 };
-    return folderOf(target) + "/." + fileNameOf(target) + "." + std::to_string(getpid()) + "-"
-        + std::to_string(counter++) + ".tmp";
-}
-
-void writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t written
-            = checked(IoStep::Write, [&] { return ::write(fd, bytes.data(), bytes.size()); });
-        if (written < 0) {
-            raise(errno);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
-
-} // namespace
-
+// Only a regular file is read: a FIFO would block the open or the read, a device could be read
+// for ever. Such a file is refused as a folder is, before it is opened and again once it is
+// open (it may have been swapped in between); opening without blocking keeps even that safe.
 InputFile::InputFile(const std::string &path)
 {
-    handle_ = checked(IoStep::Open, [&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); });
+    struct stat info {
+    };
+    if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        Raise(EACCES);
+    }
+    handle_ = Checked(
+        IoStep::Open, [&] { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); });
     if (handle_ < 0) {
-        raise(errno);
+        Raise(errno);
+    }
+    if (fstat(handle_, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(handle_);
+        Raise(EACCES);
     }
     open_ = true;
 }
@@ -149,9 +101,9 @@ InputFile::~InputFile()
 
 std::size_t InputFile::read(char *buffer, std::size_t size)
 {
-    const ssize_t got = checked(IoStep::Read, [&] { return ::read(handle_, buffer, size); });
+    const ssize_t got = Checked(IoStep::Read, [&] { return ::read(handle_, buffer, size); });
     if (got < 0) {
-        raise(errno);
+        Raise(errno);
     }
     return static_cast<std::size_t>(got);
 }
@@ -160,54 +112,8 @@ void InputFile::close()
 {
     // The descriptor is released even when close reports an error, so it is never closed twice.
     open_ = false;
-    if (closeDescriptor(handle_) != 0) {
-        raise(errno);
-    }
-}
-
-void ReplaceWholeFile(const std::string &path, std::string_view bytes)
-{
-    const std::string target = followLinks(path);
-    const std::string temporary = temporaryNameFor(target);
-
-    const int fd = checked(IoStep::Open,
-        [&] { return ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
-    if (fd < 0) {
-        raise(errno);
-    }
-    bool closed = false;
-    try {
-        // The new file keeps the permissions of the one it replaces.
-        struct stat old {
-        };
-        if (stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-            fchmod(fd, old.st_mode & 07777);
-        }
-        writeAll(fd, bytes);
-        if (checked(IoStep::Flush, [&] { return ::fsync(fd); }) != 0) {
-            raise(errno);
-        }
-        closed = true;
-        if (closeDescriptor(fd) != 0) {
-            raise(errno);
-        }
-        if (checked(IoStep::Rename, [&] { return ::rename(temporary.c_str(), target.c_str()); })
-            != 0) {
-            raise(errno);
-        }
-    } catch (...) {
-        if (!closed) {
-            ::close(fd);
-        }
-        ::unlink(temporary.c_str());
-        throw;
-    }
-
-    // Make the rename itself durable; the new file is in place already, so this is best effort.
-    const int folder = ::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
+    if (CloseDescriptor(handle_) != 0) {
+        Raise(errno);
     }
 }
 
@@ -224,7 +130,7 @@ std::string ProgramPath()
     for (;;) {
         const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
         if (length < 0) {
-            raise(errno);
+            Raise(errno);
         }
         if (static_cast<std::size_t>(length) < buffer.size()) {
             return std::string(buffer.data(), static_cast<std::size_t>(length));

@@ -1,42 +1,16 @@
 #include "file_io.h"
-#include "io_fault.h"
 #include "settings_file.h"
-
-#include <atomic>
-#include <windows.h>
+#include "windows_io.h"
 
 namespace settings_io
 {
 
-namespace
-{
-
-[[noreturn]] void raise(DWORD osError)
+void Raise(DWORD osError)
 {
     throw EInOutError(static_cast<int>(osError));
 }
 
-// True when the step fails, by the OS or by a fault a test injected in its place; the error is
-// in GetLastError either way. A handle is closed even when the close is to fail.
-template <typename Call> bool failed(IoStep step, Call call)
-{
-    int injected = 0;
-    if (step == IoStep::Close) {
-        const BOOL closed = call();
-        if (TakeIoFault(step, injected)) {
-            SetLastError(static_cast<DWORD>(injected));
-            return true;
-        }
-        return !closed;
-    }
-    if (TakeIoFault(step, injected)) {
-        SetLastError(static_cast<DWORD>(injected));
-        return true;
-    }
-    return !call();
-}
-
-std::wstring wide(const std::string &utf8)
+std::wstring Wide(const std::string &utf8)
 {
     if (utf8.empty()) {
         return {};
@@ -49,7 +23,7 @@ std::wstring wide(const std::string &utf8)
     return result;
 }
 
-std::string narrow(const std::wstring &utf16)
+std::string Narrow(const std::wstring &utf16)
 {
     if (utf16.empty()) {
         return {};
@@ -62,24 +36,62 @@ std::string narrow(const std::wstring &utf16)
     return result;
 }
 
-std::wstring temporaryNameFor(const std::wstring &target)
+std::wstring FullPath(const std::string &path)
 {
-    static std::atomic<unsigned> counter { 0 };
-    return target + L"." + std::to_wstring(GetCurrentProcessId()) + L"-"
-        + std::to_wstring(counter++) + L".tmp";
+    const std::wstring given = Wide(path);
+    std::wstring full(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetFullPathNameW(
+            given.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (length == 0) {
+            return given;
+        }
+        if (length < full.size()) {
+            full.resize(length);
+            return full;
+        }
+        full.resize(length);
+    }
 }
 
-} // namespace
+bool IsDevicePath(const std::wstring &fullPath)
+{
+    return fullPath.rfind(L"\\\\.\\", 0) == 0;
+}
+
+std::wstring FilePath(const std::string &path)
+{
+    const std::wstring full = FullPath(path);
+    if (IsDevicePath(full)) {
+        Raise(ERROR_ACCESS_DENIED);
+    }
+    if (full.rfind(L"\\\\?\\", 0) == 0) {
+        return full;
+    }
+    if (full.rfind(L"\\\\", 0) == 0) {
+        return L"\\\\?\\UNC\\" + full.substr(2);
+    }
+    return L"\\\\?\\" + full;
+}
+
+bool IsDiskFile(HANDLE file)
+{
+    return GetFileType(file) == FILE_TYPE_DISK;
+}
 
 InputFile::InputFile(const std::string &path)
 {
-    const std::wstring widePath = wide(path);
-    if (failed(IoStep::Open, [&] {
-            handle_ = CreateFileW(widePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+    const std::wstring file = FilePath(path);
+    if (Failed(IoStep::Open, [&] {
+            handle_ = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
             return handle_ != INVALID_HANDLE_VALUE;
         })) {
-        raise(GetLastError());
+        Raise(GetLastError());
+    }
+    if (!IsDiskFile(handle_)) {
+        CloseHandle(handle_);
+        Raise(ERROR_ACCESS_DENIED);
     }
     open_ = true;
 }
@@ -95,8 +107,8 @@ std::size_t InputFile::read(char *buffer, std::size_t size)
 {
     DWORD got = 0;
     const DWORD wanted = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
-    if (failed(IoStep::Read, [&] { return ReadFile(handle_, buffer, wanted, &got, nullptr); })) {
-        raise(GetLastError());
+    if (Failed(IoStep::Read, [&] { return ReadFile(handle_, buffer, wanted, &got, nullptr); })) {
+        Raise(GetLastError());
     }
     return got;
 }
@@ -104,61 +116,18 @@ std::size_t InputFile::read(char *buffer, std::size_t size)
 void InputFile::close()
 {
     open_ = false;
-    if (failed(IoStep::Close, [&] { return CloseHandle(handle_); })) {
-        raise(GetLastError());
+    if (Failed(IoStep::Close, [&] { return CloseHandle(handle_); })) {
+        Raise(GetLastError());
     }
 }
 
-void ReplaceWholeFile(const std::string &path, std::string_view bytes)
-{
-    const std::wstring target = wide(path);
-    const std::wstring temporary = temporaryNameFor(target);
-
-    HANDLE file = INVALID_HANDLE_VALUE;
-    if (failed(IoStep::Open, [&] {
-            file = CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-            return file != INVALID_HANDLE_VALUE;
-        })) {
-        raise(GetLastError());
-    }
-    bool closed = false;
-    try {
-        while (!bytes.empty()) {
-            DWORD written = 0;
-            if (failed(IoStep::Write, [&] {
-                    return WriteFile(
-                        file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-                })) {
-                raise(GetLastError());
-            }
-            bytes.remove_prefix(written);
-        }
-        if (failed(IoStep::Flush, [&] { return FlushFileBuffers(file); })) {
-            raise(GetLastError());
-        }
-        closed = true;
-        if (failed(IoStep::Close, [&] { return CloseHandle(file); })) {
-            raise(GetLastError());
-        }
-        if (failed(IoStep::Rename, [&] {
-                return MoveFileExW(temporary.c_str(), target.c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-            })) {
-            raise(GetLastError());
-        }
-    } catch (...) {
-        if (!closed) {
-            CloseHandle(file);
-        }
-        DeleteFileW(temporary.c_str());
-        throw;
-    }
-}
-
+// A device counts as something that is there; reading it is then refused.
 bool IsExistingFile(const std::string &path)
 {
-    const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+    if (IsDevicePath(FullPath(path))) {
+        return true;
+    }
+    const DWORD attributes = GetFileAttributesW(FilePath(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
@@ -169,11 +138,11 @@ std::string ProgramPath()
         const DWORD length
             = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (length == 0) {
-            raise(GetLastError());
+            Raise(GetLastError());
         }
         if (length < buffer.size()) {
             buffer.resize(length);
-            return narrow(buffer);
+            return Narrow(buffer);
         }
         buffer.resize(buffer.size() * 2);
     }

@@ -1,6 +1,6 @@
+#include "int_text.h"
 #include "settings_file.h"
 
-#include <algorithm>
 #include <string>
 
 namespace
@@ -20,62 +20,109 @@ int hexDigitValue(char c)
     return -1;
 }
 
-// The length of a hexadecimal prefix at the start of text, or 0 if there is none.
-std::size_t hexPrefixLength(std::string_view text)
+bool isDigit(char c)
 {
-    if (text.substr(0, 2) == "0x" || text.substr(0, 2) == "0X") {
-        return 2;
-    }
-    if (!text.empty() && (text[0] == '$' || text[0] == 'x' || text[0] == 'X')) {
-        return 1;
-    }
-    return 0;
-}
-
-bool parseHex(std::string_view digits, std::int32_t &value)
-{
-    if (digits.empty()) {
-        return false;
-    }
-    std::uint32_t result = 0;
-    for (char c : digits) {
-        const int digit = hexDigitValue(c);
-        if (digit < 0 || result > 0x0FFFFFFFu) {
-            return false;
-        }
-        result = result * 16 + static_cast<std::uint32_t>(digit);
-    }
-    // Values from 80000000 up are the negative numbers with that bit pattern.
-    value = static_cast<std::int32_t>(result);
-    return true;
-}
-
-bool parseDecimal(std::string_view text, std::int32_t &value)
-{
-    bool negative = false;
-    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-        negative = text[0] == '-';
-        text.remove_prefix(1);
-    }
-    if (text.empty()) {
-        return false;
-    }
-    const std::int64_t limit = negative ? 2147483648LL : 2147483647LL;
-    std::int64_t magnitude = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') {
-            return false;
-        }
-        magnitude = magnitude * 10 + (c - '0');
-        if (magnitude > limit) {
-            return false;
-        }
-    }
-    value = static_cast<std::int32_t>(negative ? -magnitude : magnitude);
-    return true;
+    return c >= '0' && c <= '9';
 }
 
 } // namespace
+
+void IntTextScanner::feed(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && !settled()) {
+        // A run of decimal digits, the bulk of a long value, goes through a loop of its own.
+        while (state_ == State::Decimal && i < text.size() && isDigit(text[i])) {
+            decimalDigit(text[i++] - '0');
+        }
+        if (i < text.size()) {
+            feed(text[i++]);
+        }
+    }
+}
+
+void IntTextScanner::feed(char c)
+{
+    if (settled()) {
+        return;
+    }
+    // The text ends at its first NUL; what follows is not part of it.
+    if (c == '\0') {
+        ended_ = true;
+        return;
+    }
+    switch (state_) {
+    case State::LeadingSpaces:
+        if (c == ' ') {
+            break;
+        }
+        if (c == '+' || c == '-') {
+            negative_ = c == '-';
+            state_ = State::Sign;
+        } else if (c == '$' || c == 'x' || c == 'X') {
+            state_ = State::HexPrefix;
+        } else if (c == '0') {
+            state_ = State::Zero;
+        } else if (isDigit(c)) {
+            decimalDigit(c - '0');
+        } else {
+            state_ = State::Failed;
+        }
+        break;
+    case State::Zero:
+        // A leading "0" is either the start of "0x" or a decimal digit.
+        if (c == 'x' || c == 'X') {
+            state_ = State::HexPrefix;
+        } else if (isDigit(c)) {
+            decimalDigit(c - '0');
+        } else {
+            state_ = State::Failed;
+        }
+        break;
+    case State::Sign:
+    case State::Decimal:
+        if (isDigit(c)) {
+            decimalDigit(c - '0');
+        } else {
+            state_ = State::Failed;
+        }
+        break;
+    case State::HexPrefix:
+    case State::HexDigits: {
+        const int digit = hexDigitValue(c);
+        if (digit < 0 || hex_ > 0x0FFFFFFFu) {
+            state_ = State::Failed;
+        } else {
+            hex_ = hex_ * 16 + static_cast<std::uint32_t>(digit);
+            state_ = State::HexDigits;
+        }
+        break;
+    }
+    case State::Failed:
+        break;
+    }
+}
+
+void IntTextScanner::decimalDigit(int digit)
+{
+    const std::int64_t limit = negative_ ? 2147483648LL : 2147483647LL;
+    magnitude_ = magnitude_ * 10 + digit;
+    state_ = magnitude_ > limit ? State::Failed : State::Decimal;
+}
+
+std::int32_t IntTextScanner::value() const
+{
+    switch (state_) {
+    case State::Decimal:
+        return static_cast<std::int32_t>(negative_ ? -magnitude_ : magnitude_);
+    case State::HexDigits:
+        // Values from 80000000 up are the negative numbers with that bit pattern.
+        return static_cast<std::int32_t>(hex_);
+    default:
+        // "0" alone is zero; empty text, a sign or prefix alone and a failure give zero too.
+        return 0;
+    }
+}
 
 std::string IntToText(std::int32_t value)
 {
@@ -84,12 +131,7 @@ std::string IntToText(std::int32_t value)
 
 std::int32_t TextToIntOrZero(std::string_view text)
 {
-    text = text.substr(0, text.find('\0'));
-    text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
-
-    std::int32_t value = 0;
-    const std::size_t prefix = hexPrefixLength(text);
-    const bool converted
-        = prefix > 0 ? parseHex(text.substr(prefix), value) : parseDecimal(text, value);
-    return converted ? value : 0;
+    IntTextScanner scanner;
+    scanner.feed(text);
+    return scanner.value();
 }

@@ -1,5 +1,8 @@
 #include "settings_file.h"
 #include "file_io.h"
+#include "int_text.h"
+
+#include <cstring>
 
 namespace
 {
@@ -7,10 +10,23 @@ namespace
 constexpr std::string_view speedKey = "Speed=";
 constexpr char endOfFile = 0x1A;
 
+// Where the current line can end: the next CR or end-of-file byte, or the end of the bytes.
+std::size_t nextLineBreak(std::string_view bytes, std::size_t from)
+{
+    const char *start = bytes.data() + from;
+    std::size_t length = bytes.size() - from;
+    for (const char c : { '\r', endOfFile }) {
+        if (const void *found = std::memchr(start, c, length)) {
+            length = static_cast<std::size_t>(static_cast<const char *>(found) - start);
+        }
+    }
+    return from + length;
+}
+
 // Splits the bytes of the file into lines and hands on each "Speed=" entry as its line ends.
 // A line ends at CR; an LF right after the CR belongs to that line end, while a bare LF is an
-// ordinary character. Only lines that can still be an entry are kept, so a long line costs
-// nothing.
+// ordinary character. Nothing of a line is kept: the key is matched and the value converted as
+// the bytes go by, so a line of any length costs no memory.
 class SpeedEntryReader
 {
 public:
@@ -22,25 +38,38 @@ public:
     // Returns false once the end-of-file byte is met: nothing after it counts.
     bool feed(std::string_view bytes)
     {
-        for (const char c : bytes) {
+        std::size_t i = 0;
+        while (i < bytes.size()) {
             if (skipLineFeed_) {
                 skipLineFeed_ = false;
-                if (c == '\n') {
+                if (bytes[i] == '\n') {
+                    ++i;
                     continue;
                 }
             }
+            // The rest of an entry's line goes to the conversion as one piece, and the rest of
+            // a line that can no longer change anything is only looked through for its end.
+            if (ignoring_ || keyMatched_ == speedKey.size()) {
+                const std::size_t end = nextLineBreak(bytes, i);
+                if (!ignoring_) {
+                    value_.feed(bytes.substr(i, end - i));
+                }
+                i = end;
+                if (i == bytes.size()) {
+                    break;
+                }
+            }
+            const char c = bytes[i++];
             if (c == endOfFile) {
                 return false;
             }
             if (c == '\r') {
                 endLine();
                 skipLineFeed_ = true;
-            } else if (!ignoring_) {
-                line_.push_back(c);
-                if (line_.size() <= speedKey.size() && c != speedKey[line_.size() - 1]) {
-                    ignoring_ = true;
-                    line_.clear();
-                }
+            } else if (c == speedKey[keyMatched_]) {
+                ++keyMatched_;
+            } else {
+                ignoring_ = true;
             }
         }
         return true;
@@ -49,17 +78,19 @@ public:
     // The end of the file also ends the line it stands in.
     void endLine()
     {
-        if (!ignoring_ && line_.size() >= speedKey.size()) {
-            applySpeed_(TextToIntOrZero(std::string_view(line_).substr(speedKey.size())));
+        if (!ignoring_ && keyMatched_ == speedKey.size()) {
+            applySpeed_(value_.value());
         }
-        line_.clear();
+        keyMatched_ = 0;
         ignoring_ = false;
+        value_ = IntTextScanner();
     }
 
 private:
     const std::function<void(std::int32_t)> &applySpeed_;
-    std::string line_;
+    std::size_t keyMatched_ = 0;
     bool ignoring_ = false;
+    IntTextScanner value_;
     bool skipLineFeed_ = false;
 };
 

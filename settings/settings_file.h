@@ -26,6 +26,7 @@ private:
     EInOutError(int errorCode, const std::string &message);
 };
 
+// The settings path of the program as it started, worked out once and kept for its whole life.
 std::string SettingsPath();
 std::string SettingsPathFor(const std::string &programPath);
 
@@ -38,5 +39,6 @@ std::int32_t TextToIntOrZero(std::string_view text);
 // Hands every "Speed=" entry, converted but not clamped, to applySpeed the moment it is read.
 void LoadSettings(const std::string &path, const std::function<void(std::int32_t)> &applySpeed);
 
-// Replaces the file as a whole: a failed save leaves the previous file as it was.
+// Replaces the file as a whole: a failed save leaves the previous file as it was. Only where the
+// file's folder takes no new file (or no rename over it) is it rewritten in place.
 void SaveSettings(const std::string &path, std::int32_t speed);

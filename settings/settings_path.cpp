@@ -24,7 +24,10 @@ std::string SettingsPathFor(const std::string &programPath)
 
 std::string SettingsPath()
 {
-    return SettingsPathFor(settings_io::ProgramPath());
+    // Taken once, at the first use (the window's creation), and kept: a program file that is
+    // replaced while it runs, by an upgrade or a rebuild, keeps its settings file.
+    static const std::string path = SettingsPathFor(settings_io::ProgramPath());
+    return path;
 }
 
 bool SettingsFileExists(const std::string &path)

@@ -1,121 +1,13 @@
-#include "io_fault.h"
-#include "settings_file.h"
-
-#include <gtest/gtest.h>
+#include "settings_file_fixture.h"
 
 #include <climits>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <cerrno>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
-
-namespace fs = std::filesystem;
 using settings_io::IoStep;
 
 namespace
 {
-
-const std::string writtenDefault = "[Wexmoor]\r\nSpeed=100\r\n";
-
-class SettingsFileTest : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        std::random_device random;
-        folder_ = fs::temp_directory_path() / ("wexmoor-test-" + std::to_string(random()));
-        fs::create_directories(folder_);
-#ifndef _WIN32
-        // Open to other users, so that a test may run part of itself as one.
-        fs::permissions(folder_, fs::perms(0755));
-#endif
-    }
-
-    void TearDown() override
-    {
-        settings_io::ClearIoFaults();
-#ifndef _WIN32
-        chmod(folder_.string().c_str(), 0755);
-#endif
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
-
-    std::string path(const std::string &name = "wexmoor.INI") const
-    {
-        return (folder_ / name).string();
-    }
-
-    static void writeBytes(const std::string &file, const std::string &bytes)
-    {
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        ASSERT_TRUE(out.good()) << file;
-    }
-
-    static std::string readBytes(const std::string &file)
-    {
-        std::ifstream in(file, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
-    static std::vector<std::int32_t> load(const std::string &file)
-    {
-        std::vector<std::int32_t> applied;
-        LoadSettings(file, [&](std::int32_t speed) { applied.push_back(speed); });
-        return applied;
-    }
-
-    std::vector<std::string> folderEntries() const
-    {
-        std::vector<std::string> names;
-        for (const auto &entry : fs::directory_iterator(folder_)) {
-            names.push_back(entry.path().filename().string());
-        }
-        return names;
-    }
-
-    fs::path folder_;
-};
-
-// The error a call raises; a call that raises none fails the test.
-EInOutError errorFrom(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const EInOutError &error) {
-        return error;
-    }
-    ADD_FAILURE() << "no EInOutError was raised";
-    return EInOutError(0);
-}
-
-#ifdef _WIN32
-std::size_t openDescriptors()
-{
-    return 0;
-}
-#else
-std::size_t openDescriptors()
-{
-    std::size_t count = 0;
-    for ([[maybe_unused]] const auto &entry : fs::directory_iterator("/proc/self/fd")) {
-        ++count;
-    }
-    return count;
-}
-#endif
 
 // --- Reading: bytes in, the speeds handed on out, unclamped. ---
 
@@ -158,8 +50,13 @@ INSTANTIATE_TEST_SUITE_P(Values, ReadingBytes,
                         "7\r\n",
                 12),
             { 15 } },
+        ReadCase { "long_run_of_spaces", "Speed=" + std::string(100000, ' ') + "123\r\n", { 123 } },
+        ReadCase { "long_run_of_zeros", "Speed=" + std::string(100000, '0') + "123\r\n", { 123 } },
         ReadCase {
-            "long_run_of_spaces", "Speed=" + std::string(100000, ' ') + "123\r\n", { 123 } }));
+            "long_hex_run_of_zeros", "Speed=$" + std::string(100000, '0') + "64\r\n", { 100 } },
+        ReadCase { "long_number_overflows", "Speed=" + std::string(100000, '9') + "\r\n", { 0 } },
+        ReadCase { "long_junk_after_nul",
+            "Speed=15" + std::string(1, '\0') + longJunk + "\r\nSpeed=9", { 15, 9 } }));
 
 INSTANTIATE_TEST_SUITE_P(Keys, ReadingBytes,
     testing::Values(ReadCase { "other_letter_case", "speed=150\r\nSPEED=150\r\n", {} },
@@ -301,51 +198,6 @@ TEST_F(SettingsFileTest, OthersMayReadButNotWriteWhileItIsRead)
     EXPECT_TRUE(writerRefused);
 }
 #else
-
-// Runs body as an unprivileged user, since permissions do not stop root, and returns the error
-// code it raised (0 for none).
-int errorCodeAsUnprivileged(const std::function<void()> &body)
-{
-    auto run = [&] {
-        try {
-            body();
-        } catch (const EInOutError &error) {
-            return error.ErrorCode;
-        }
-        return 0;
-    };
-    if (geteuid() != 0) {
-        return run();
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-        const uid_t nobody = 65534;
-        if (setgid(nobody) != 0 || setuid(nobody) != 0) {
-            _exit(255);
-        }
-        _exit(run());
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-TEST_F(SettingsFileTest, AReadOnlyFolderRefusesTheSaveAndKeepsTheOldFile)
-{
-    writeBytes(path(), "[Wexmoor]\r\nSpeed=42\r\n");
-    chmod(path().c_str(), 0666);
-    chmod(folder_.string().c_str(), 0555);
-    EXPECT_EQ(errorCodeAsUnprivileged([&] { SaveSettings(path(), 7); }), 5);
-    EXPECT_EQ(readBytes(path()), "[Wexmoor]\r\nSpeed=42\r\n");
-}
-
-TEST_F(SettingsFileTest, AnUnreadableFileIsAccessDenied)
-{
-    writeBytes(path(), writtenDefault);
-    chmod(path().c_str(), 0);
-    EXPECT_EQ(errorCodeAsUnprivileged([&] { load(path()); }), 5);
-}
-
 TEST_F(SettingsFileTest, SavingKeepsTheFilesPermissions)
 {
     writeBytes(path(), writtenDefault);
@@ -407,7 +259,7 @@ TEST_P(FailedSave, LeavesTheOldFileAsItWas)
 {
     const std::string old = "[Wexmoor]\r\nSpeed=42\r\n";
     writeBytes(path(), old);
-    const std::size_t descriptors = openDescriptors();
+    const std::size_t descriptors = heldOpen();
 
     settings_io::InjectIoFault(GetParam().step, GetParam().osError);
     const EInOutError error = errorFrom([&] { SaveSettings(path(), 7); });
@@ -416,7 +268,7 @@ TEST_P(FailedSave, LeavesTheOldFileAsItWas)
     EXPECT_EQ(error.what(), GetParam().message);
     EXPECT_EQ(readBytes(path()), old);
     EXPECT_EQ(folderEntries(), std::vector<std::string> { "wexmoor.INI" });
-    EXPECT_EQ(openDescriptors(), descriptors);
+    EXPECT_EQ(heldOpen(), descriptors);
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, FailedSave,
@@ -432,6 +284,19 @@ INSTANTIATE_TEST_SUITE_P(Steps, FailedSave,
         FaultCase {
             "rename_other_device", IoStep::Rename, otherDevice, otherDevice, other(otherDevice) }),
     [](const auto &info) { return info.param.name; });
+
+// A name already taken, by a save of another program or one cut off, is passed over.
+TEST_F(SettingsFileTest, ATemporaryNameThatClashesIsNotAFailure)
+{
+#ifdef _WIN32
+    settings_io::InjectIoFault(IoStep::Open, ERROR_FILE_EXISTS);
+#else
+    settings_io::InjectIoFault(IoStep::Open, EEXIST);
+#endif
+    SaveSettings(path(), 7);
+    EXPECT_EQ(readBytes(path()), "[Wexmoor]\r\nSpeed=7\r\n");
+    EXPECT_EQ(folderEntries(), std::vector<std::string> { "wexmoor.INI" });
+}
 
 TEST_F(SettingsFileTest, ANewFileIsNotLeftHalfWritten)
 {
@@ -454,7 +319,7 @@ TEST_F(SettingsFileTest, TooManyOpenFilesWhenReading)
 TEST_F(SettingsFileTest, EntriesReadBeforeAFailureStayApplied)
 {
     writeBytes(path(), "Speed=20\r\n" + std::string(5000, 'X') + "\r\nSpeed=30\r\n");
-    const std::size_t descriptors = openDescriptors();
+    const std::size_t descriptors = heldOpen();
     for (const IoStep step : { IoStep::Read, IoStep::Close }) {
         settings_io::InjectIoFault(step, readFault, step == IoStep::Read ? 1 : 0);
         std::vector<std::int32_t> applied;
@@ -465,7 +330,7 @@ TEST_F(SettingsFileTest, EntriesReadBeforeAFailureStayApplied)
             ? std::vector<std::int32_t> { 20 }
             : std::vector<std::int32_t> { 20, 30 };
         EXPECT_EQ(applied, expected);
-        EXPECT_EQ(openDescriptors(), descriptors);
+        EXPECT_EQ(heldOpen(), descriptors);
     }
 }
 

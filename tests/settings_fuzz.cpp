@@ -1,7 +1,9 @@
 // Fuzzes the settings reader and the text conversion against small reference versions that
 // work on the whole input at once, so that a fault in the streamed reading shows as a mismatch.
+#include "int_text.h"
 #include "settings_file.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -110,7 +112,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     const std::string_view bytes(reinterpret_cast<const char *>(data), size);
 
-    if (TextToIntOrZero(bytes) != referenceConversion(bytes)) {
+    const std::int32_t converted = referenceConversion(bytes);
+    if (TextToIntOrZero(bytes) != converted) {
+        std::abort();
+    }
+    // The conversion streams: the text may come in pieces cut anywhere.
+    IntTextScanner pieces;
+    const std::size_t cut = size > 0 ? data[size - 1] % (size + 1) : 0;
+    pieces.feed(bytes.substr(0, cut));
+    for (const char c : bytes.substr(cut, 3)) {
+        pieces.feed(c);
+    }
+    pieces.feed(bytes.substr(std::min(size, cut + 3)));
+    if (pieces.value() != converted) {
         std::abort();
     }
 
