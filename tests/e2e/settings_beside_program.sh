@@ -12,11 +12,6 @@ program=$1
 source "$(dirname "${BASH_SOURCE[0]}")/x11_session.sh"
 start_x_server 800x600
 export QT_QPA_PLATFORM=xcb
-# One client stays connected throughout: when the last one leaves, the server resets, and a
-# program started meanwhile cannot connect.
-xprop -root -spy >/dev/null 2>&1 &
-pids+=($!)
-
 mkdir "$work/app"
 cp "$program" "$work/app/wexmoor"
 settings="$work/app/wexmoor.INI"
@@ -28,7 +23,7 @@ launch() {
 }
 
 # The main window: the visible "Wexmoor" window that is not a dialog.
-wait_for_window() {
+wait_for_main_window() {
     for _ in $(seq 100); do
         for w in $(xdotool search --onlyvisible --name '^Wexmoor$' 2>/dev/null); do
             if ! is_box "$w"; then
@@ -44,7 +39,7 @@ wait_for_window() {
 
 start_program() {
     launch
-    wait_for_window
+    wait_for_main_window
 }
 
 is_box() {
@@ -159,7 +154,7 @@ for entry in "${refused[@]}"; do
         import -window root "${shot%.png}_at_start.png"
         press_ok
     fi
-    wait_for_window
+    wait_for_main_window
     press_exit
     wait_for_box || fail "$name: no error box after a failed save"
     kill -0 "$program_pid" 2>/dev/null || fail "$name: the program ended although the save failed"
