@@ -41,6 +41,9 @@ private:
     void step(qint64 at, bool last = false);
     // Delivers the window's pending repaint request, and nothing else (no timers run).
     void deliverRepaint();
+    // Steps three times in one display frame: the first is painted, the rest held. Returns
+    // where that frame's slot begins.
+    qint64 holdAFrame();
 
     qint64 now_ = 0;
     CountedWindow *window_ = nullptr;
@@ -103,18 +106,25 @@ void FramePacerTest::framesFollowTheLesserOfStepsAndDisplay()
         qPrintable(QString("%1 frames a second, not about %2").arg(framesPerSecond).arg(expected)));
 }
 
-void FramePacerTest::aRepaintInAPaintedSlotWaitsForTheNextStep()
+qint64 FramePacerTest::holdAFrame()
 {
     const qint64 frame = pacer_->frameNanoseconds();
     const qint64 slot = (now_ / frame + 1) * frame;
     step(slot);
-    QCOMPARE(window_->paints, 1);
     step(slot + frame / 4);
     step(slot + frame / 2);
-    QCOMPARE(window_->paints, 1);
-    QVERIFY(pacer_->isHoldingAFrame());
+    [&] {
+        QCOMPARE(window_->paints, 1);
+        QVERIFY(pacer_->isHoldingAFrame());
+    }();
+    return slot;
+}
+
+void FramePacerTest::aRepaintInAPaintedSlotWaitsForTheNextStep()
+{
+    const qint64 slot = holdAFrame();
     // The first step in the next slot paints the held frame, with both moves in it.
-    now_ = slot + frame + 1;
+    now_ = slot + pacer_->frameNanoseconds() + 1;
     pacer_->stepped(false);
     QCOMPARE(window_->paints, 2);
     QVERIFY(!pacer_->isHoldingAFrame());
@@ -122,12 +132,8 @@ void FramePacerTest::aRepaintInAPaintedSlotWaitsForTheNextStep()
 
 void FramePacerTest::theLastStepIsPaintedAtOnce()
 {
-    const qint64 frame = pacer_->frameNanoseconds();
-    const qint64 slot = (now_ / frame + 1) * frame;
-    step(slot);
-    step(slot + 1 * ms);
-    QVERIFY(pacer_->isHoldingAFrame());
-    now_ = slot + 2 * ms;
+    const qint64 slot = holdAFrame();
+    now_ = slot + pacer_->frameNanoseconds() * 3 / 4;
     window_->update(QRect(0, 0, 10, 10));
     pacer_->stepped(true);
     QCOMPARE(window_->paints, 2);
@@ -136,13 +142,9 @@ void FramePacerTest::theLastStepIsPaintedAtOnce()
 
 void FramePacerTest::aHeldFrameIsPaintedWhenStepsStop()
 {
-    const qint64 frame = pacer_->frameNanoseconds();
-    const qint64 slot = (now_ / frame + 1) * frame;
-    step(slot);
-    step(slot + 1 * ms);
-    QVERIFY(pacer_->isHoldingAFrame());
+    const qint64 slot = holdAFrame();
     // No step comes to paint it: the pacer's own timer does, once the next slot has begun.
-    now_ = slot + frame + 1;
+    now_ = slot + pacer_->frameNanoseconds() + 1;
     QTRY_COMPARE(window_->paints, 2);
 }
 
