@@ -51,8 +51,9 @@ void settle()
 void syncWithDisplay()
 {
 #ifdef WEXMOOR_BENCH_XCB
-    if (auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
-        xcb_connection_t *x = x11->connection();
+    // The offscreen platform answers too, with no connection.
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (xcb_connection_t *x = x11 ? x11->connection() : nullptr) {
         std::free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
     }
 #endif
