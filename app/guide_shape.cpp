@@ -5,6 +5,8 @@
 #include <QEvent>
 #include <QPainter>
 
+#include <cmath>
+
 namespace
 {
 
@@ -17,6 +19,15 @@ GuideShape::GuideShape(QWidget *parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_NoMousePropagation);
+}
+
+void GuideShape::setCopiedOnMove(bool copied)
+{
+    // Qt copies only a widget that paints every one of its pixels. The picture does at a whole
+    // device pixel ratio; at a fractional one it may fall short of the last row by a fraction,
+    // and Qt could not copy a move of a fractional number of pixels anyway.
+    const qreal ratio = devicePixelRatioF();
+    setAttribute(Qt::WA_OpaquePaintEvent, copied && ratio == std::floor(ratio));
 }
 
 bool GuideShape::event(QEvent *event)
@@ -45,9 +56,7 @@ void GuideShape::renderPicture()
     picture_ = QPixmap(size() * ratio);
     picture_.setDevicePixelRatio(ratio);
     // The window's surface is one plain colour, so the picture carries it between the lines and
-    // is copied without blending. The widget is still not marked opaque: Qt would then move it
-    // by scrolling the screen's contents on every tick, where now the moves of a whole display
-    // frame are painted together.
+    // is copied without blending.
     pictureBackground_ = palette().color(QPalette::Window);
     picture_.fill(pictureBackground_);
 

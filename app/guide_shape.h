@@ -12,6 +12,11 @@ class GuideShape : public QWidget
 public:
     explicit GuideShape(QWidget *parent = nullptr);
 
+    // While each move is painted as it comes, Qt can move the guide by copying it to its new
+    // place and repaint only the strip it uncovers. Where several moves fall in one frame, each
+    // copy costs more than repainting the guide once where it has got to.
+    void setCopiedOnMove(bool copied);
+
 protected:
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;

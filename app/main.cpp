@@ -112,8 +112,10 @@ void TfrmMain::createControls()
         btnStart, &QPushButton::clicked, this, [this] { RunHandler([this] { btnStartClick(); }); });
     connect(
         btnExit, &QPushButton::clicked, this, [this] { RunHandler([this] { btnExitClick(); }); });
-    connect(
-        tbSpeed, &QSlider::valueChanged, this, [this] { RunHandler([this] { tbSpeedChange(); }); });
+    connect(tbSpeed, &QSlider::valueChanged, this, [this] {
+        RunHandler([this] { tbSpeedChange(); });
+        chooseGuideMoves();
+    });
 
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
         QGuiApplication::primaryScreen()->availableGeometry()));
@@ -218,6 +220,16 @@ void TfrmMain::enterRunMode()
     // A window manager may keep its panels above a plain window, and on Wayland a window cannot
     // place itself: the full-screen state covers the screen there too.
     showFullScreen();
+    chooseGuideMoves();
+}
+
+// On the run surface, where ticks come no faster than display frames, every move is a frame of
+// its own: copying the guide on the X server then costs less than repainting it.
+void TfrmMain::chooseGuideMoves()
+{
+    const bool running = windowFlags() & Qt::FramelessWindowHint;
+    const qint64 tick = qint64(Timer1->interval()) * 1'000'000;
+    TPaper->setCopiedOnMove(running && tick >= pacer_->frameNanoseconds());
 }
 
 void TfrmMain::hideGuidance()

@@ -69,6 +69,7 @@ private:
     void createPanel();
     void createGuidance();
     void sizeFromFrame();
+    void chooseGuideMoves();
 
     FramePacer *pacer_ = nullptr;
     ScreenSaverInhibitor *screenSaver_ = nullptr;

@@ -6,15 +6,16 @@
 //                                 guide, then with one pixel repainted a tick), or as given
 //
 // Under X11, set WEXMOOR_BENCH_XSERVER_PID to the X server's pid to count its CPU time too.
+#include "cpu_time.h"
 #include "guide_motion.h"
 #include "guide_shape.h"
 #include "main.h"
 #include "run_timer.h"
+#include "window_run.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QPaintEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
@@ -23,42 +24,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <functional>
 #include <memory>
-#include <sstream>
-#include <sys/resource.h>
-#include <unistd.h>
 #include <vector>
 
 namespace
 {
-
-double cpuSecondsOfThisProcess()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec
-        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// CPU time of another process, to the nanosecond from /proc/PID/schedstat; 0 when there is none.
-double cpuSecondsOf(long pid)
-{
-    if (pid <= 0) {
-        return 0;
-    }
-    std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
-    double nanoseconds = 0;
-    schedstat >> nanoseconds;
-    return nanoseconds / 1e9;
-}
-
-long xServerPid()
-{
-    const char *pid = std::getenv("WEXMOOR_BENCH_XSERVER_PID");
-    return pid ? std::atol(pid) : 0;
-}
 
 double percentile(std::vector<double> values, double p)
 {
@@ -88,39 +58,6 @@ Fidelity summarise(std::vector<qint64> at, int setting)
     }
     const double mean = (at.back() - at.front()) / 1e6 / static_cast<double>(at.size() - 1);
     return { mean / setting, percentile(deviations, 0.50), percentile(deviations, 0.99) };
-}
-
-// Runs the event loop until done() holds. It is asked whenever the window's timer ticks, so the
-// measurement adds no wake-ups of its own.
-void runEventLoopUntil(RunTimer *ticks, const std::function<bool()> &done)
-{
-    if (done()) {
-        return;
-    }
-    QEventLoop loop;
-    const QMetaObject::Connection check = QObject::connect(ticks, &RunTimer::timeout, &loop, [&] {
-        if (done()) {
-            loop.quit();
-        }
-    });
-    loop.exec();
-    QObject::disconnect(check);
-}
-
-void settle()
-{
-    QEventLoop loop;
-    QTimer::singleShot(200, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-std::unique_ptr<TfrmMain> windowInRun(int speed)
-{
-    auto window = std::make_unique<TfrmMain>();
-    window->show();
-    window->tbSpeed->setValue(speed);
-    window->btnStart->click();
-    return window;
 }
 
 // Ticks of the window's own timer, restarting the run whenever it ends.
@@ -190,29 +127,6 @@ void fidelity(int ticksWanted)
     }
 }
 
-// Counts what gets painted: the area of every paint event of the window and the guide.
-class PaintMeter : public QObject
-{
-public:
-    double area = 0;
-    int windowPaints = 0;
-    QWidget *window = nullptr;
-
-protected:
-    bool eventFilter(QObject *object, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            for (const QRect &r : static_cast<QPaintEvent *>(event)->region()) {
-                area += double(r.width()) * r.height();
-            }
-            // Every move of the guide uncovers some of the window, so each frame painted while
-            // it moves paints the window once.
-            windowPaints += object == window;
-        }
-        return false;
-    }
-};
-
 // With onePixel, the guide is hidden and each tick repaints a single pixel of the window
 // instead: what any frame costs, whatever is drawn in it.
 void costOfRun(int speed, int maxTicks, bool onePixel = false)
@@ -220,10 +134,7 @@ void costOfRun(int speed, int maxTicks, bool onePixel = false)
     auto window = windowInRun(speed);
     window->Timer1->setEnabled(false);
     settle();
-    PaintMeter meter;
-    meter.window = window.get();
-    window->installEventFilter(&meter);
-    window->TPaper->installEventFilter(&meter);
+    PaintMeter meter(window.get(), window->TPaper);
     int ticks = 0;
     double unionArea = 0;
     QRect last = window->TPaper->geometry();
@@ -239,11 +150,15 @@ void costOfRun(int speed, int maxTicks, bool onePixel = false)
         QObject::connect(window->Timer1, &RunTimer::timeout, window.get(),
             [&] { window->update(QRect(0, 0, 1, 1)); });
     }
+    syncWithDisplay();
     QElapsedTimer wall;
     wall.start();
     const double cpu0 = cpuSecondsOfThisProcess(), x0 = cpuSecondsOf(xServerPid());
     runEventLoopUntil(
         window->Timer1, [&] { return !window->Timer1->enabled() || ticks >= maxTicks; });
+    // The last move's frame, if it is still to be painted, and the X server's work on it.
+    QCoreApplication::sendPostedEvents();
+    syncWithDisplay();
     const double seconds = wall.nsecsElapsed() / 1e9;
     const double cpu = cpuSecondsOfThisProcess() - cpu0, x = cpuSecondsOf(xServerPid()) - x0;
     const double frames = std::max(1, meter.windowPaints);

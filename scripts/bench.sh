@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds a release build of the benchmarks and prints their figures: the stepper alone, the
-# window's tick fidelity and cost under Xvfb and offscreen, and start-up time and memory beside
-# a bare Qt window. Nothing here fails on a time; on a shared machine, compare figures taken in
+# window's tick fidelity and cost under Xvfb and offscreen, the cost of a run beside a timer alone
+# and beside the floor (the guide moved with xcb alone), and start-up time and memory beside a
+# bare Qt window. Nothing here fails on a time; on a shared machine, compare figures taken in
 # one run.
 set -euo pipefail
 
@@ -35,6 +36,9 @@ echo "=== Under Xvfb (1024x768)"
 QT_QPA_PLATFORM=xcb "$build/bench/tick_bench" fidelity "$ticks" 2>/dev/null
 echo
 QT_QPA_PLATFORM=xcb WEXMOOR_BENCH_XSERVER_PID=$xserver "$build/bench/tick_bench" cost 2>/dev/null
+echo
+QT_QPA_PLATFORM=xcb WEXMOOR_BENCH_XSERVER_PID=$xserver "$build/bench/floor_bench" \
+    "$build/bench/floor_window" "${WEXMOOR_BENCH_ROUNDS:-5}" 2>/dev/null
 echo
 echo "Start-up and memory:"
 "$build/bench/first_frame" 9 "$build/app/wexmoor" "$build/bench/bare_window label" \

@@ -1,0 +1,214 @@
+// The cheapest way found to move the guide: a plain X window, the guide's picture held in a
+// pixmap on the X server, copied to its new place and the strip it uncovers filled black. Steps
+// come from the same stepper and a timerfd, and frames are paced as the program paces them: at
+// most one in each slot of a grid of display frames, on the first step in a new slot.
+//
+//   floor_window SPEED TICKS FRAME_NANOSECONDS
+//
+// TICKS 0 means a whole run. Prints one line: ticks, frames drawn, this program's CPU seconds,
+// the X server's CPU seconds (WEXMOOR_BENCH_XSERVER_PID) and the wall-clock seconds of the run.
+#include "cpu_time.h"
+#include "frame_grid.h"
+#include "guide_motion.h"
+#include "layout.h"
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <poll.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+constexpr int guideWidth = layout::TPaper.width;
+constexpr int guideHeight = layout::TPaper.height;
+
+std::int64_t nowNanoseconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return std::int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+void roundTrip(xcb_connection_t *x)
+{
+    std::free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
+}
+
+xcb_rectangle_t rect(int left, int top, int width, int height)
+{
+    return { std::int16_t(left), std::int16_t(top), std::uint16_t(width), std::uint16_t(height) };
+}
+
+// What of `old` the guide at `now` no longer covers: at most four bands.
+std::vector<xcb_rectangle_t> uncovered(const xcb_rectangle_t &old, const xcb_rectangle_t &now)
+{
+    const int oldRight = old.x + old.width, oldBottom = old.y + old.height;
+    const int nowRight = now.x + now.width, nowBottom = now.y + now.height;
+    if (nowRight <= old.x || now.x >= oldRight || nowBottom <= old.y || now.y >= oldBottom) {
+        return { old };
+    }
+    std::vector<xcb_rectangle_t> bands;
+    if (now.y > old.y) {
+        bands.push_back(rect(old.x, old.y, old.width, now.y - old.y));
+    }
+    if (nowBottom < oldBottom) {
+        bands.push_back(rect(old.x, nowBottom, old.width, oldBottom - nowBottom));
+    }
+    const int top = std::max<int>(old.y, now.y), bottom = std::min(oldBottom, nowBottom);
+    if (now.x > old.x) {
+        bands.push_back(rect(old.x, top, now.x - old.x, bottom - top));
+    }
+    if (nowRight < oldRight) {
+        bands.push_back(rect(nowRight, top, oldRight - nowRight, bottom - top));
+    }
+    return bands;
+}
+
+// The guide's picture: a white 3-pixel frame around a white diagonal hatch, black between.
+void drawPicture(
+    xcb_connection_t *x, xcb_pixmap_t picture, xcb_gcontext_t black, xcb_gcontext_t white)
+{
+    const int w = guideWidth, h = guideHeight, pen = layout::GuidePenWidth;
+    const xcb_rectangle_t all = rect(0, 0, w, h);
+    xcb_poly_fill_rectangle(x, picture, black, 1, &all);
+    std::vector<xcb_segment_t> hatch;
+    for (int left = -h; left < w + h; left += layout::GuideHatchSpacing) {
+        hatch.push_back({ std::int16_t(left), 0, std::int16_t(left + h), std::int16_t(h) });
+        hatch.push_back({ std::int16_t(left), std::int16_t(h), std::int16_t(left + h), 0 });
+    }
+    xcb_poly_segment(x, picture, white, hatch.size(), hatch.data());
+    const xcb_rectangle_t frame[] = { rect(0, 0, w, pen), rect(0, h - pen, w, pen),
+        rect(0, 0, pen, h), rect(w - pen, 0, pen, h) };
+    xcb_poly_fill_rectangle(x, picture, white, 4, frame);
+}
+
+struct Floor {
+    xcb_connection_t *x;
+    xcb_window_t window;
+    xcb_pixmap_t picture;
+    xcb_gcontext_t black;
+    xcb_rectangle_t shown;
+    int frames = 0;
+
+    void draw(int left, int top)
+    {
+        const xcb_rectangle_t now = rect(left, top, guideWidth, guideHeight);
+        xcb_copy_area(x, picture, window, black, 0, 0, now.x, now.y, now.width, now.height);
+        const std::vector<xcb_rectangle_t> bands = uncovered(shown, now);
+        xcb_poly_fill_rectangle(x, window, black, bands.size(), bands.data());
+        xcb_flush(x);
+        shown = now;
+        ++frames;
+    }
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: floor_window SPEED TICKS FRAME_NANOSECONDS\n");
+        return 2;
+    }
+    const int speed = std::atoi(argv[1]);
+    const int maxTicks = std::atoi(argv[2]) > 0 ? std::atoi(argv[2]) : 1 << 30;
+    FrameGrid grid(std::atoll(argv[3]));
+
+    xcb_connection_t *x = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(x)) {
+        std::fprintf(stderr, "floor_window: cannot connect to the X server\n");
+        return 1;
+    }
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(x)).data;
+    const int width = screen->width_in_pixels, height = screen->height_in_pixels;
+
+    Floor floor { x, xcb_generate_id(x), xcb_generate_id(x), xcb_generate_id(x), rect(0, 0, 0, 0) };
+    const std::uint32_t windowValues[] = { screen->black_pixel, XCB_EVENT_MASK_EXPOSURE };
+    xcb_create_window(x, XCB_COPY_FROM_PARENT, floor.window, screen->root, 0, 0, width, height, 0,
+        XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK,
+        windowValues);
+    xcb_create_gc(x, floor.black, floor.window, XCB_GC_FOREGROUND, &screen->black_pixel);
+    const xcb_gcontext_t white = xcb_generate_id(x);
+    xcb_create_gc(x, white, floor.window, XCB_GC_FOREGROUND, &screen->white_pixel);
+    xcb_create_pixmap(x, screen->root_depth, floor.picture, floor.window, guideWidth, guideHeight);
+    drawPicture(x, floor.picture, floor.black, white);
+    xcb_map_window(x, floor.window);
+    xcb_flush(x);
+    for (;;) {
+        xcb_generic_event_t *event = xcb_wait_for_event(x);
+        const bool exposed = event == nullptr || (event->response_type & 0x7f) == XCB_EXPOSE;
+        std::free(event);
+        if (exposed) {
+            break;
+        }
+    }
+    floor.draw(0, 0);
+    roundTrip(x);
+    // Settled as the Qt window is before its run is measured.
+    usleep(200'000);
+    floor.frames = 0;
+
+    TGuideMotion motion;
+    motion.StartRun();
+    const int ticker = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    const timespec period { speed / 1000, (speed % 1000) * 1'000'000L };
+    const itimerspec setting { period, period };
+    const std::int64_t wall0 = nowNanoseconds();
+    const double cpu0 = cpuSecondsOfThisProcess(), x0 = cpuSecondsOf(xServerPid());
+    timerfd_settime(ticker, 0, &setting, nullptr);
+
+    int ticks = 0;
+    bool ended = false, held = false;
+    pollfd fds[] = { { ticker, POLLIN, 0 }, { xcb_get_file_descriptor(x), POLLIN, 0 } };
+    while (!ended) {
+        // A held frame is drawn at the next slot if no step comes to draw it.
+        int timeout = -1;
+        if (held) {
+            timeout
+                = int((grid.nextSlotStart(nowNanoseconds()) - nowNanoseconds()) / 1'000'000) + 1;
+        }
+        const int ready = poll(fds, 2, timeout);
+        while (xcb_generic_event_t *event = xcb_poll_for_event(x)) {
+            std::free(event);
+        }
+        std::int64_t at = nowNanoseconds();
+        if (ready == 0 && held && grid.mayPaint(at)) {
+            floor.draw(motion.GuideLeft, motion.GuideTop);
+            grid.painted(at);
+            held = false;
+        }
+        std::uint64_t expirations = 0;
+        if (!(fds[0].revents & POLLIN)
+            || read(ticker, &expirations, sizeof expirations) != sizeof expirations
+            || expirations == 0) {
+            continue;
+        }
+        const TGuideTick tick = motion.Tick(width, height, guideWidth, guideHeight);
+        ++ticks;
+        ended = tick.ended || ticks >= maxTicks;
+        at = nowNanoseconds();
+        // The last step is drawn at once, as the program does.
+        if (ended || grid.mayPaint(at)) {
+            floor.draw(tick.left, tick.top);
+            grid.painted(at);
+            held = false;
+        } else {
+            held = true;
+        }
+    }
+    roundTrip(x);
+    const double cpu = cpuSecondsOfThisProcess() - cpu0, xServer = cpuSecondsOf(xServerPid()) - x0;
+    std::printf("%d %d %.6f %.6f %.6f\n", ticks, floor.frames, cpu, xServer,
+        (nowNanoseconds() - wall0) / 1e9);
+    close(ticker);
+    xcb_disconnect(x);
+    return 0;
+}
