@@ -108,6 +108,7 @@ private slots:
     void refusedTimerSkipsTheRestOfStart();
     void guidePictureAtThisScale();
     void theRunsLastStepIsPaintedAtOnce();
+    void copiedMovesLeaveTheSamePicture();
     void aChangedIntervalRestartsThePeriod();
     void missedTicksComeAsOne();
     void keysDuringARun();
@@ -603,6 +604,42 @@ void MainWindowTest::theRunsLastStepIsPaintedAtOnce()
     QCOMPARE(
         shot.pixel(qRound((right + 1) * ratio), qRound((screen.height() - 2) * ratio)) & 0xFFFFFF,
         0u);
+}
+
+// While each tick is a frame of its own, the guide is copied to its new place rather than
+// repainted; what shows must be just what a full repaint shows.
+void MainWindowTest::copiedMovesLeaveTheSamePicture()
+{
+    createWindow();
+    TfrmMain &w = *window_;
+    QVERIFY(!w.TPaper->testAttribute(Qt::WA_OpaquePaintEvent));
+    w.tbSpeed->setValue(20);
+    QTest::mouseClick(w.btnStart, Qt::LeftButton, {}, centreOf(w.btnStart));
+    QVERIFY(w.TPaper->testAttribute(Qt::WA_OpaquePaintEvent));
+    // Across the top row, down the right edge and back along the next row.
+    const int right = screenGeometry().width() - w.TPaper->width();
+    QVERIFY(spinUntil([&] { return w.TPaper->y() > 0 && w.TPaper->x() < right - 50; }, 30000));
+    w.Timer1->setEnabled(false);
+    QCoreApplication::processEvents();
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
+        QImage::Format_RGB32);
+    const qreal ratio = w.devicePixelRatioF();
+    const QRect guide(w.TPaper->pos() * ratio, w.TPaper->size() * ratio);
+    // The guide as a fresh paint of it would show it...
+    const QImage fresh = w.TPaper->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shot.copy(guide), fresh);
+    // ...and nothing left behind where it has been.
+    int stray = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            stray += !guide.contains(x, y) && (shot.pixel(x, y) & 0xFFFFFF) != 0;
+        }
+    }
+    QCOMPARE(stray, 0);
+
+    // Where several moves fall in one frame, the guide is repainted once where it has got to.
+    w.tbSpeed->setValue(1);
+    QVERIFY(!w.TPaper->testAttribute(Qt::WA_OpaquePaintEvent));
 }
 
 // A new interval restarts the period from the change: no tick comes before it has passed.
