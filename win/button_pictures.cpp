@@ -1,25 +1,42 @@
 #include "button_pictures.h"
 
+#include <cstdint>
 #include <functional>
 
 namespace
 {
 
-// Stands for transparent in the pictures.
+// Stands for transparent while the pictures are drawn.
 constexpr COLORREF maskColour = RGB(255, 0, 255);
 
 using Drawing = std::function<void(HDC dc, int size, COLORREF colour)>;
 
-HBITMAP drawn(HDC screen, int size, COLORREF colour, const Drawing &draw)
+// Drawn with GDI on a background of the mask colour, which then becomes transparent: the
+// picture carries an alpha channel, which the button's image list blends in every state.
+HBITMAP drawn(int size, COLORREF colour, const Drawing &draw)
 {
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP picture = CreateCompatibleBitmap(screen, size, size);
+    BITMAPINFO format {};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = size;
+    format.bmiHeader.biHeight = -size;
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    void *bits = nullptr;
+    HBITMAP picture = CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(dc, picture);
     HBRUSH background = CreateSolidBrush(maskColour);
     const RECT all { 0, 0, size, size };
     FillRect(dc, &all, background);
     DeleteObject(background);
     draw(dc, size, colour);
+    GdiFlush();
+    auto *pixel = static_cast<std::uint32_t *>(bits);
+    const std::uint32_t mask = 0x00FF00FF;
+    for (int i = 0; i < size * size; ++i) {
+        pixel[i] = (pixel[i] & 0x00FFFFFF) == mask ? 0 : (pixel[i] | 0xFF000000);
+    }
     SelectObject(dc, old);
     DeleteDC(dc);
     return picture;
@@ -27,15 +44,13 @@ HBITMAP drawn(HDC screen, int size, COLORREF colour, const Drawing &draw)
 
 HIMAGELIST pictures(int size, COLORREF colour, const Drawing &draw)
 {
-    HIMAGELIST list = ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK, 6, 0);
-    HDC screen = GetDC(nullptr);
-    HBITMAP normal = drawn(screen, size, colour, draw);
-    HBITMAP disabled = drawn(screen, size, GetSysColor(COLOR_GRAYTEXT), draw);
-    ReleaseDC(nullptr, screen);
+    HIMAGELIST list = ImageList_Create(size, size, ILC_COLOR32, 6, 0);
+    HBITMAP normal = drawn(size, colour, draw);
+    HBITMAP disabled = drawn(size, GetSysColor(COLOR_GRAYTEXT), draw);
     // One picture for each of the button's states: normal, hot, pressed, disabled, defaulted,
     // stylus hot.
     for (HBITMAP state : { normal, normal, normal, disabled, normal, normal }) {
-        ImageList_AddMasked(list, state, maskColour);
+        ImageList_Add(list, state, nullptr);
     }
     DeleteObject(normal);
     DeleteObject(disabled);
