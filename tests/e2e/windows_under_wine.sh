@@ -26,7 +26,9 @@ wineserver=/usr/lib/wine/wineserver
 template=$WINEPREFIX
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all LANG=C.UTF-8
 cp -a "$template" "$WINEPREFIX"
+# The copy gets a wine server of its own, not the one the original names.
 rm -f "$WINEPREFIX/wineserver"
+[[ -f "$WINEPREFIX/system.reg" ]] || fail "the prefix has no registry written out yet"
 stop_wine() {
     "$wineserver" -k </dev/null >/dev/null 2>&1 || true
     "$wineserver" -w </dev/null >/dev/null 2>&1 || true
