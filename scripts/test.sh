@@ -42,10 +42,12 @@ windows_suite() {
     mkdir -p "$WINEPREFIX"
     "$wineserver" -p </dev/null >/dev/null 2>&1
     /usr/lib/wine/wine64 wineboot -u </dev/null >/dev/null 2>&1
-    # A server that ends writes the registry out, whole, for the copies to start from.
+    # A server that ends writes the registry out, whole, for the copies to start from. Then
+    # the prefix's services are started again, here, with nothing of ctest's to hold.
     "$wineserver" -k </dev/null >/dev/null 2>&1
     "$wineserver" -w </dev/null >/dev/null 2>&1
     "$wineserver" -p </dev/null >/dev/null 2>&1
+    /usr/lib/wine/wine64 wineboot </dev/null >/dev/null 2>&1
     configure_build_test "$build/windows" -DCMAKE_BUILD_TYPE=Debug \
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"
     local status=$?

@@ -264,14 +264,27 @@ export LOCPATH="$work/locale" LANG=ja_JP.UTF-8
 rm -f "$settings"
 mkdir "$settings"
 start_program
-sleep 0.5
 read -r X Y _ < <(client_geometry "$window")
+# During a run, so that the box comes up while the guide walks: its ticks go on meanwhile.
+click_until $((X + 76)) $((Y + 20)) started || fail "Start never took in the Japanese locale"
+click_until 500 400 panel_shown || fail "the panel did not come back in the Japanese locale"
 box_shown() { box=$(xdotool search --onlyvisible --name '^Wexmoor$' 2>/dev/null | grep -vx "$window" | head -n 1) && [[ -n $box ]]; }
-click_until $((X + 76)) $((Y + 52)) box_shown || fail "no error box after a failed save"
+click_until 76 52 box_shown || fail "no error box after a failed save"
 sleep 0.5
 shot error_box
 kill -0 "$program_pid" 2>/dev/null || fail "the program ended although the save failed"
 xwininfo -id "$window" | grep -q 'IsViewable' || fail "the window went although the save failed"
+# The guide's right edge, in a row below the panel and above the box.
+guide_right() {
+    convert "$shots/$1.png" -crop "${screen_w}x1+0+150" +repage txt:- |
+        awk -F'[,: ]+' '/#FFFFFF/ { x = $1 } END { print x + 0 }'
+}
+right_a=$(guide_right error_box)
+sleep 1
+shot error_box_later
+right_b=$(guide_right error_box_later)
+echo "with the box open the guide's right edge went from $right_a to $right_b in a second"
+((right_b - right_a >= 20)) || fail "the guide stood still while the error box was open"
 box_gone() { ! xdotool search --onlyvisible --name '^Wexmoor$' 2>/dev/null | grep -qx "$box"; }
 for _ in $(seq 10); do
     xdotool windowfocus "$box" key Return 2>/dev/null || true
@@ -279,7 +292,7 @@ for _ in $(seq 10); do
 done
 box_gone || fail "OK did not close the error box"
 kill -0 "$program_pid" 2>/dev/null || fail "the program ended after the error box"
-echo "ok: a folder in the file's place brings up the error box and the window stays"
+echo "ok: a folder in the file's place brings up the error box, the run goes on and the window stays"
 # Closed from the keyboard this time, once the folder is gone: the close saves.
 rmdir "$settings"
 for _ in $(seq 10); do
