@@ -55,6 +55,7 @@ TfrmMain::TfrmMain(HINSTANCE instance)
     Timer1->onTickingChanged = [](bool ticking) {
         SetThreadExecutionState(ticking ? ES_CONTINUOUS | ES_DISPLAY_REQUIRED : ES_CONTINUOUS);
     };
+    readScreenSize();
     createControls();
     applyScale(static_cast<int>(GetDpiForWindow(handle_)));
     centreOnPrimaryMonitor();
@@ -185,6 +186,7 @@ LRESULT TfrmMain::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
         activated(LOWORD(wParam) != WA_INACTIVE);
         return 0;
     case WM_DPICHANGED: {
+        readScreenSize();
         applyScale(HIWORD(wParam));
         if (runMode_) {
             coverPrimaryMonitor();
@@ -198,6 +200,8 @@ LRESULT TfrmMain::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_DISPLAYCHANGE:
+    case WM_SETTINGCHANGE:
+        readScreenSize();
         if (runMode_) {
             coverPrimaryMonitor();
         }
@@ -356,6 +360,7 @@ void TfrmMain::enterRunMode()
 void TfrmMain::coverPrimaryMonitor()
 {
     const RECT screen = primaryMonitor().rcMonitor;
+    screen_ = { screen.right - screen.left, screen.bottom - screen.top };
     SetWindowPos(handle_, HWND_TOPMOST, screen.left, screen.top, screen.right - screen.left,
         screen.bottom - screen.top, SWP_FRAMECHANGED | SWP_SHOWWINDOW);
 }
@@ -378,8 +383,16 @@ layout::Size TfrmMain::guideSize() const
 
 layout::Size TfrmMain::screenSize() const
 {
+    return screen_;
+}
+
+// Asking the system for the monitor costs up to a millisecond under wine, as long as a tick at
+// the fastest speed. The system tells of every change to the displays, so the size is read
+// when it does, and when a run starts, rather than on every tick.
+void TfrmMain::readScreenSize()
+{
     const RECT screen = primaryMonitor().rcMonitor;
-    return { screen.right - screen.left, screen.bottom - screen.top };
+    screen_ = { screen.right - screen.left, screen.bottom - screen.top };
 }
 
 void TfrmMain::guideStepped(bool runEnded)

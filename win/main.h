@@ -81,6 +81,7 @@ private:
     RECT guideRect() const;
     bool onGuide(POINT point) const;
     void coverPrimaryMonitor();
+    void readScreenSize();
     void activated(bool active);
     void speedMayHaveChanged();
 
@@ -104,6 +105,8 @@ private:
     HIMAGELIST exitPictures_ = nullptr;
 
     bool runMode_ = false;
+    // The primary monitor's size, as the system last told it.
+    layout::Size screen_ {};
     POINT guidePosition_ { 0, 0 };
     layout::Size guideSize_ { layout::TPaper.width, layout::TPaper.height };
     // Where the guide was when its place was last painted.
