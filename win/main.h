@@ -73,7 +73,7 @@ private:
     // Fonts, pictures and every control's place and size at the density.
     void applyScale(int dotsPerInch);
     void placeControl(HWND control, const layout::Box &box);
-    void placeLabel(HWND label, const layout::Label &spec);
+    void placeLabel(HWND label, const layout::Label &entry);
     void addToolTip(HWND control, const char *text);
     void centreOnPrimaryMonitor();
 

@@ -171,9 +171,9 @@ void TfrmMain::placeControl(HWND control, const layout::Box &box)
 }
 
 // Labels size themselves to their text.
-void TfrmMain::placeLabel(HWND label, const layout::Label &spec)
+void TfrmMain::placeLabel(HWND label, const layout::Label &entry)
 {
-    const std::wstring text = Wide(spec.text);
+    const std::wstring text = Wide(entry.text);
     HDC dc = GetDC(label);
     HGDIOBJ old = SelectObject(dc, font_);
     SIZE extent {};
@@ -182,7 +182,7 @@ void TfrmMain::placeLabel(HWND label, const layout::Label &spec)
     GetTextMetricsW(dc, &metrics);
     SelectObject(dc, old);
     ReleaseDC(label, dc);
-    SetWindowPos(label, nullptr, scale_.apply(spec.box.left), scale_.apply(spec.box.top), extent.cx,
+    SetWindowPos(label, nullptr, scale_.apply(entry.box.left), scale_.apply(entry.box.top), extent.cx,
         metrics.tmHeight, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
