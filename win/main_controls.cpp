@@ -182,8 +182,8 @@ void TfrmMain::placeLabel(HWND label, const layout::Label &entry)
     GetTextMetricsW(dc, &metrics);
     SelectObject(dc, old);
     ReleaseDC(label, dc);
-    SetWindowPos(label, nullptr, scale_.apply(entry.box.left), scale_.apply(entry.box.top), extent.cx,
-        metrics.tmHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(label, nullptr, scale_.apply(entry.box.left), scale_.apply(entry.box.top),
+        extent.cx, metrics.tmHeight, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // Centred on the primary monitor's work area, at the window's outer size for the density.
