@@ -31,8 +31,8 @@ MSG pointer(UINT message, UINT32 id, int x, int y)
     MSG made {};
     made.message = message;
     made.wParam = MAKEWPARAM(id, POINTER_MESSAGE_FLAG_INCONTACT);
-    made.lParam = MAKELPARAM(static_cast<WORD>(static_cast<short>(x)),
-        static_cast<WORD>(static_cast<short>(y)));
+    made.lParam = MAKELPARAM(
+        static_cast<WORD>(static_cast<short>(x)), static_cast<WORD>(static_cast<short>(y)));
     return made;
 }
 
