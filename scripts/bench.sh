@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds a release build of the benchmarks and prints their figures: the stepper alone, the
 # window's tick fidelity and cost under Xvfb and offscreen, the cost of a run beside a timer alone
-# and beside the floor (the guide moved with xcb alone), and start-up time and memory beside a
-# bare Qt window. Nothing here fails on a time; on a shared machine, compare figures taken in
+# and beside the floor (the guide moved with xcb alone), start-up time and memory beside a bare Qt
+# window, and the Windows program's tick fidelity and cost under wine. Nothing here fails on a
+# time; on a shared machine, compare figures taken in
 # one run.
 set -euo pipefail
 
@@ -20,7 +21,9 @@ echo "=== The stepper: whole runs, medians of 5"
 
 work=$(mktemp -d)
 xserver=
+wineserver=/usr/lib/wine/wineserver
 cleanup() {
+    [[ -n ${WINEPREFIX:-} ]] && "$wineserver" -k </dev/null >/dev/null 2>&1
     [[ -n $xserver ]] && kill "$xserver" 2>/dev/null
     rm -rf "$work"
 }
@@ -50,3 +53,26 @@ offscreen="offscreen:configfile=$root/bench/offscreen-1024x768.json"
 QT_QPA_PLATFORM=$offscreen "$build/bench/tick_bench" fidelity "$ticks" 2>/dev/null
 echo
 QT_QPA_PLATFORM=$offscreen "$build/bench/tick_bench" cost 2>/dev/null
+
+echo
+echo "=== The Windows program under wine, on Xvfb (1024x768)"
+win_build=${WEXMOOR_BUILD_DIR:-$root/build}/bench-windows
+cmake -S "$root" -B "$win_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    -DWEXMOOR_BENCHMARKS=ON -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
+cmake --build "$win_build" --target win_tick_bench >/dev/null
+# A prefix of its own, made with this display, so that wine's desktop is this screen.
+export WINEPREFIX="$work/wine-prefix" WINEDEBUG=-all LANG=C.UTF-8
+mkdir -p "$WINEPREFIX"
+"$wineserver" -p </dev/null >/dev/null 2>&1
+/usr/lib/wine/wine64 wineboot -u </dev/null >/dev/null 2>&1
+server_pid=
+for process in /proc/[0-9]*; do
+    if [[ $(cat "$process/comm" 2>/dev/null) == wineserver* ]] &&
+        tr '\0' '\n' <"$process/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then
+        server_pid=${process#/proc/}
+    fi
+done
+# Into a file, not a pipe: a wine process started from it could hold a pipe open.
+WEXMOOR_BENCH_WINESERVER_PID=$server_pid /usr/lib/wine/wine64 "$win_build/bench/win_tick_bench.exe" \
+    "${WEXMOOR_BENCH_SAMPLES:-5}" </dev/null >"$work/win_tick_bench.txt" 2>/dev/null
+tr -d '\r' <"$work/win_tick_bench.txt"

@@ -8,7 +8,7 @@ if [[ "${1:-}" == "--test" ]]; then
     packages+=(libgtest-dev googletest libbenchmark-dev clang xvfb xauth x11-utils
         x11-xserver-utils suckless-tools xdotool openbox icewm fluxbox imagemagick valgrind
         dbus-daemon desktop-file-utils appstream g++-mingw-w64-x86-64-posix wine64 pkg-config
-        libxcb-damage0-dev)
+        libxcb-damage0-dev nsis zip locales)
 fi
 
 sudo=()

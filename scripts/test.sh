@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test: the native build (core, window and
 # end-to-end tests), the core under address and undefined-behaviour sanitizers with the fuzzer,
-# and the core built for Windows, run under wine.
+# and the Windows program with its tests, cross-built and run under wine.
 set -uo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -34,15 +34,22 @@ suite sanitizers configure_build_test "$build/sanitize" -DCMAKE_BUILD_TYPE=Debug
     -DCMAKE_CXX_COMPILER=clang++ -DWEXMOOR_CORE_ONLY=ON -DWEXMOOR_FUZZ=ON \
     -DWEXMOOR_SANITIZERS=address,undefined
 
-# Wine's background processes must not hold ctest's output open, or ctest waits for ever.
+# Wine's background processes must not hold ctest's output open, or ctest waits for ever. The
+# end-to-end test under wine works on a copy of this prefix, with a wine server of its own.
 windows_suite() {
     export WINEPREFIX="$build/wine-prefix" WINEDEBUG=-all LANG=C.UTF-8
     local wineserver=/usr/lib/wine/wineserver
     mkdir -p "$WINEPREFIX"
     "$wineserver" -p </dev/null >/dev/null 2>&1
     /usr/lib/wine/wine64 wineboot -u </dev/null >/dev/null 2>&1
+    # A server that ends writes the registry out, whole, for the copies to start from. Then
+    # the prefix's services are started again, here, with nothing of ctest's to hold.
+    "$wineserver" -k </dev/null >/dev/null 2>&1
+    "$wineserver" -w </dev/null >/dev/null 2>&1
+    "$wineserver" -p </dev/null >/dev/null 2>&1
+    /usr/lib/wine/wine64 wineboot </dev/null >/dev/null 2>&1
     configure_build_test "$build/windows" -DCMAKE_BUILD_TYPE=Debug \
-        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DWEXMOOR_CORE_ONLY=ON
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"
     local status=$?
     "$wineserver" -k </dev/null >/dev/null 2>&1
     return $status

@@ -1,0 +1,94 @@
+# Sourced by the end-to-end scripts of the Windows program: besides x11_session.sh, a copy of
+# the wine prefix that WINEPREFIX names, with a wine server of its own so that wine's desktop
+# is this script's display, the program in a folder of its own, and screenshot helpers.
+#
+# Set before sourcing: program (the .exe), shots (where screenshots go), screen_w, screen_h,
+# and optionally dpi (the density wine reports, 96 unless set).
+[[ -n ${WINEPREFIX:-} && -d ${WINEPREFIX:-} ]] || { echo "FAIL: WINEPREFIX names no prefix" >&2; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/x11_session.sh"
+mkdir -p "$shots"
+
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver
+template=$WINEPREFIX
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all LANG=C.UTF-8
+cp -a "$template" "$WINEPREFIX"
+# The copy gets a wine server of its own, not the one the original names.
+rm -f "$WINEPREFIX/wineserver"
+[[ -f "$WINEPREFIX/system.reg" ]] || fail "the prefix has no registry written out yet"
+if [[ ${dpi:-96} != 96 ]]; then
+    # Wine's display density, as its configuration sets it, read when its desktop starts.
+    sed -i "s/^\"LogPixels\"=dword:[0-9a-f]*/\"LogPixels\"=dword:$(printf '%08x' "$dpi")/" \
+        "$WINEPREFIX/user.reg" "$WINEPREFIX/system.reg"
+    grep -q "LogPixels\"=dword:$(printf '%08x' "$dpi")" "$WINEPREFIX/user.reg" ||
+        fail "could not set the density to $dpi"
+fi
+stop_wine() {
+    "$wineserver" -k </dev/null >/dev/null 2>&1 || true
+    "$wineserver" -w </dev/null >/dev/null 2>&1 || true
+}
+trap 'stop_wine; cleanup' EXIT
+
+start_x_server "${screen_w}x${screen_h}"
+"$wineserver" -p </dev/null >/dev/null 2>&1
+
+mkdir "$work/app"
+cp "$program" "$work/app/wexmoor.exe"
+settings="$work/app/wexmoor.INI"
+
+start_program() {
+    (cd "$work/app" && exec "$wine" wexmoor.exe) </dev/null >"$work/program.log" 2>&1 &
+    program_pid=$!
+    window=$(wait_for_window Wexmoor) || fail "no window appeared"
+}
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+shot() { import -window root "$shots/$1.png"; }
+# The bounding box of everything on the screen that is not black, as W H X Y.
+lit_box() {
+    convert "$shots/$1.png" -bordercolor black -border 1 -format '%@' info: |
+        sed 's/[x+]/ /g' | awk '{ print $1, $2, $3 - 1, $4 - 1 }'
+}
+pixel() {
+    convert "$shots/$1.png" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
+}
+# How many pixels of a box (W H X Y) are of a colour given as r,g,b.
+count_colour() {
+    local r g b
+    IFS=, read -r r g b <<<"$6"
+    convert "$shots/$1.png" -crop "$2x$3+$4+$5" +repage -fill black +opaque "rgb($r,$g,$b)" \
+        -fill white -opaque "rgb($r,$g,$b)" -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+# The darkest grey level in a box (W H X Y), 0 black to 255 white.
+darkest() {
+    convert "$shots/$1.png" -crop "$2x$3+$4+$5" +repage -colorspace gray -format '%[fx:int(255*minima)]' info:
+}
+ended() {
+    for _ in $(seq 50); do kill -0 "$program_pid" 2>/dev/null || return 0; sleep 0.1; done
+    return 1
+}
+# Wine drops input that comes before a window is ready for it: click again until `condition`
+# holds (checked for a second after each click), at most ten times.
+click_until() {
+    local x=$1 y=$2 condition=$3
+    for _ in $(seq 10); do
+        xdotool mousemove "$x" "$y" click 1
+        for _ in $(seq 20); do
+            "$condition" && return 0
+            sleep 0.05
+        done
+    done
+    return 1
+}
+key_until() {
+    local key=$1 condition=$2
+    for _ in $(seq 10); do
+        xdotool key "$key"
+        for _ in $(seq 20); do
+            "$condition" && return 0
+            sleep 0.05
+        done
+    done
+    return 1
+}
+

@@ -1,0 +1,172 @@
+#include "run_timer.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+// The run timer's rules as the window sees them: ticks are messages of its own thread, at most
+// one waits in the queue however many expirations pass, and none of an old setting is run.
+// Asserted by order and count; the waits only give the timer time to expire.
+namespace
+{
+
+constexpr UINT tickMessage = WM_APP + 1;
+
+LRESULT CALLBACK quietProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+class RunTimerTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        WNDCLASSW type {};
+        type.lpfnWndProc = quietProcedure;
+        type.hInstance = GetModuleHandleW(nullptr);
+        type.lpszClassName = L"RunTimerTestWindow";
+        RegisterClassW(&type);
+        window = CreateWindowExW(0, L"RunTimerTestWindow", nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE,
+            nullptr, GetModuleHandleW(nullptr), nullptr);
+        ASSERT_NE(window, nullptr);
+    }
+
+    void TearDown() override { DestroyWindow(window); }
+
+    // Tick messages now in the queue, taken out; each one is handed to the timer, and the
+    // ones it accepts are counted in `accepted`.
+    int drainTicks(RunTimer &timer)
+    {
+        int waiting = 0;
+        MSG message;
+        while (PeekMessageW(&message, window, tickMessage, tickMessage, PM_REMOVE)) {
+            ++waiting;
+            if (timer.takeTick(message.wParam)) {
+                ++accepted;
+            }
+        }
+        return waiting;
+    }
+
+    // Runs the queue until `count` ticks have been accepted, or gives up after many tries.
+    void acceptTicks(RunTimer &timer, int count)
+    {
+        for (int tries = 0; accepted < count && tries < 20'000; ++tries) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_POSTMESSAGE);
+            drainTicks(timer);
+        }
+    }
+
+    HWND window = nullptr;
+    int accepted = 0;
+};
+
+TEST_F(RunTimerTest, TicksComeAsMessagesOfTheWindowsThread)
+{
+    RunTimer timer(window, tickMessage);
+    timer.setInterval(1);
+    timer.setEnabled(true);
+    EXPECT_TRUE(timer.isTicking());
+    acceptTicks(timer, 20);
+    EXPECT_EQ(accepted, 20);
+}
+
+TEST_F(RunTimerTest, MissedExpirationsComeAsOneTick)
+{
+    RunTimer timer(window, tickMessage);
+    timer.setInterval(1);
+    timer.setEnabled(true);
+    // Some 50 expirations pass while the thread does not look at its queue.
+    Sleep(50);
+    EXPECT_EQ(drainTicks(timer), 1);
+    EXPECT_EQ(accepted, 1);
+    // Taking the tick lets the next one through.
+    acceptTicks(timer, 2);
+    EXPECT_EQ(accepted, 2);
+}
+
+TEST_F(RunTimerTest, NoTickRunsAfterTheTimerIsDisabled)
+{
+    RunTimer timer(window, tickMessage);
+    timer.setInterval(1);
+    timer.setEnabled(true);
+    Sleep(20);
+    timer.setEnabled(false);
+    EXPECT_FALSE(timer.isTicking());
+    // The tick posted before is still in the queue, but it is not run.
+    EXPECT_EQ(drainTicks(timer), 1);
+    EXPECT_EQ(accepted, 0);
+    Sleep(20);
+    EXPECT_EQ(drainTicks(timer), 0);
+}
+
+TEST_F(RunTimerTest, ANewIntervalDropsTheTickOfTheOldOne)
+{
+    RunTimer timer(window, tickMessage);
+    timer.setInterval(1);
+    timer.setEnabled(true);
+    Sleep(20);
+    timer.setInterval(2);
+    EXPECT_EQ(drainTicks(timer), 1);
+    EXPECT_EQ(accepted, 0);
+    acceptTicks(timer, 3);
+    EXPECT_EQ(accepted, 3);
+}
+
+TEST_F(RunTimerTest, AnOrdinaryWaitableTimerTicksToo)
+{
+    int made = 0;
+    RunTimer timer(window, tickMessage, [&made] {
+        ++made;
+        return WaitableTimer { CreateWaitableTimerW(nullptr, FALSE, nullptr), true };
+    });
+    timer.setInterval(2);
+    timer.setEnabled(true);
+    acceptTicks(timer, 5);
+    EXPECT_EQ(accepted, 5);
+    // One timer for the timer's whole life, however often it is re-armed.
+    timer.setInterval(1);
+    timer.setEnabled(false);
+    timer.setEnabled(true);
+    EXPECT_EQ(made, 1);
+}
+
+TEST_F(RunTimerTest, ARefusalCountsAsEnabledAndOnlyANewIntervalTriesAgain)
+{
+    int asked = 0;
+    RunTimer timer(window, tickMessage, [&asked] {
+        ++asked;
+        return WaitableTimer {};
+    });
+    std::vector<bool> told;
+    timer.onTickingChanged = [&told](bool ticking) { told.push_back(ticking); };
+    EXPECT_THROW(timer.setEnabled(true), ETimerRefused);
+    EXPECT_TRUE(timer.enabled());
+    EXPECT_FALSE(timer.isTicking());
+    EXPECT_EQ(asked, 1);
+    timer.setEnabled(true);
+    EXPECT_EQ(asked, 1);
+    EXPECT_THROW(timer.setInterval(50), ETimerRefused);
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(told.empty());
+    try {
+        timer.setInterval(60);
+    } catch (const ETimerRefused &refused) {
+        EXPECT_STREQ(refused.what(), "タイマーを取得できません");
+    }
+}
+
+TEST_F(RunTimerTest, TickingIsToldOnAndOff)
+{
+    RunTimer timer(window, tickMessage);
+    std::vector<bool> told;
+    timer.onTickingChanged = [&told](bool ticking) { told.push_back(ticking); };
+    timer.setInterval(5);
+    timer.setEnabled(true);
+    timer.setInterval(7);
+    timer.setEnabled(false);
+    EXPECT_EQ(told, (std::vector<bool> { true, false }));
+}
+
+} // namespace

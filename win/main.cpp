@@ -1,0 +1,445 @@
+#include "main.h"
+
+#include "guide_paint.h"
+#include "run_timer.h"
+#include "touch_guard.h"
+#include "touch_input.h"
+#include "wide_text.h"
+#include "window_ids.h"
+
+#include <algorithm>
+#include <optional>
+#include <windowsx.h>
+
+TfrmMain *frmMain = nullptr;
+
+namespace
+{
+
+MONITORINFO primaryMonitor()
+{
+    MONITORINFO info {};
+    info.cbSize = sizeof info;
+    GetMonitorInfoW(MonitorFromPoint(POINT { 0, 0 }, MONITOR_DEFAULTTOPRIMARY), &info);
+    return info;
+}
+
+bool isPointerMessage(UINT message)
+{
+    return message >= WM_NCPOINTERUPDATE && message <= WM_POINTERHWHEEL;
+}
+
+} // namespace
+
+TfrmMain::TfrmMain(HINSTANCE instance)
+    : MainWindowHandlers(static_cast<MainView &>(*this))
+    , instance_(instance)
+{
+    frmMain = this;
+    QueryPerformanceFrequency(&counterFrequency_);
+    HDC screen = GetDC(nullptr);
+    const int refresh = GetDeviceCaps(screen, VREFRESH);
+    ReleaseDC(nullptr, screen);
+    // 0 and 1 stand for the hardware's default rate.
+    if (refresh > 1) {
+        frames_.setPeriod(1'000'000'000 / refresh);
+    }
+    registerClasses();
+    const std::wstring title = Wide(layout::ApplicationTitle);
+    handle_ = CreateWindowExW(0, window_ids::WindowClass, title.c_str(),
+        WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
+        layout::OuterSize.width, layout::OuterSize.height, nullptr, nullptr, instance_, this);
+    Timer1 = std::make_unique<RunTimer>(handle_, window_ids::TickMessage);
+    Timer1->setInterval(layout::SpeedDefault);
+    // The display stays on while the guide walks.
+    Timer1->onTickingChanged = [](bool ticking) {
+        SetThreadExecutionState(ticking ? ES_CONTINUOUS | ES_DISPLAY_REQUIRED : ES_CONTINUOUS);
+    };
+    readScreenSize();
+    createControls();
+    applyScale(static_cast<int>(GetDpiForWindow(handle_)));
+    centreOnPrimaryMonitor();
+    RunHandler([this] { FormCreate(); });
+}
+
+TfrmMain::~TfrmMain()
+{
+    Timer1.reset();
+    if (handle_ != nullptr && IsWindow(handle_)) {
+        DestroyWindow(handle_);
+    }
+    if (toolTips_ != nullptr && IsWindow(toolTips_)) {
+        DestroyWindow(toolTips_);
+    }
+    for (HIMAGELIST pictures : { startPictures_, exitPictures_ }) {
+        if (pictures != nullptr) {
+            ImageList_Destroy(pictures);
+        }
+    }
+    if (font_ != nullptr) {
+        DeleteObject(font_);
+    }
+    if (frmMain == this) {
+        frmMain = nullptr;
+    }
+}
+
+void TfrmMain::show(int how)
+{
+    focusBeforeDeactivation_ = btnStart;
+    ShowWindow(handle_, how);
+    UpdateWindow(handle_);
+    SetForegroundWindow(handle_);
+}
+
+LRESULT CALLBACK TfrmMain::windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        auto *created = reinterpret_cast<CREATESTRUCTW *>(lParam);
+        auto *self = static_cast<TfrmMain *>(created->lpCreateParams);
+        self->handle_ = window;
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto *self = reinterpret_cast<TfrmMain *>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (self == nullptr) {
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        self->handle_ = nullptr;
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    return self->onMessage(message, wParam, lParam);
+}
+
+LRESULT TfrmMain::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case window_ids::TickMessage:
+        if (Timer1 && Timer1->takeTick(wParam)) {
+            RunHandler([this] { Timer1Timer(); });
+        }
+        return 0;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == window_ids::Start && HIWORD(wParam) == BN_CLICKED) {
+            RunHandler([this] { btnStartClick(); });
+        } else if (LOWORD(wParam) == window_ids::Exit && HIWORD(wParam) == BN_CLICKED) {
+            RunHandler([this] { btnExitClick(); });
+        } else if (LOWORD(wParam) == IDCANCEL) {
+            // Escape, as the dialog manager reports it: the panel comes back as on a click.
+            RunHandler([this] { FormClick(); });
+        }
+        return 0;
+    case WM_KEYDOWN:
+        if (wParam == VK_ESCAPE) {
+            RunHandler([this] { FormClick(); });
+            return 0;
+        }
+        break;
+    case WM_LBUTTONDOWN: {
+        const POINT at { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
+        if (!onGuide(at)) {
+            pressed_ = true;
+            SetCapture(handle_);
+        }
+        return 0;
+    }
+    case WM_LBUTTONUP: {
+        const POINT at { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
+        const bool wasPressed = pressed_;
+        pressed_ = false;
+        if (wasPressed) {
+            ReleaseCapture();
+            RECT client;
+            GetClientRect(handle_, &client);
+            // A click is a press and a release on the bare surface; the guide takes its own.
+            if (PtInRect(&client, at) && !onGuide(at)) {
+                RunHandler([this] { FormClick(); });
+            }
+        }
+        return 0;
+    }
+    case WM_CAPTURECHANGED:
+        pressed_ = false;
+        return 0;
+    case WM_TIMER:
+        if (wParam == window_ids::HoldTimer) {
+            KillTimer(handle_, window_ids::HoldTimer);
+            if (touchGuard().heldLongEnough(static_cast<std::int64_t>(GetTickCount64()))) {
+                RunHandler([this] { touchHeld(); });
+            } else {
+                watchForHold();
+            }
+        } else if (wParam == window_ids::FrameTimer) {
+            KillTimer(handle_, window_ids::FrameTimer);
+            if (frameHeld_) {
+                paintGuideNow();
+            }
+        }
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT:
+        paint();
+        return 0;
+    case WM_ACTIVATE:
+        activated(LOWORD(wParam) != WA_INACTIVE);
+        return 0;
+    case WM_DPICHANGED: {
+        readScreenSize();
+        applyScale(HIWORD(wParam));
+        if (runMode_) {
+            coverPrimaryMonitor();
+        } else {
+            const RECT *suggested = reinterpret_cast<const RECT *>(lParam);
+            SetWindowPos(handle_, nullptr, suggested->left, suggested->top,
+                suggested->right - suggested->left, suggested->bottom - suggested->top,
+                SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        InvalidateRect(handle_, nullptr, TRUE);
+        return 0;
+    }
+    case WM_DISPLAYCHANGE:
+    case WM_SETTINGCHANGE:
+        readScreenSize();
+        if (runMode_) {
+            coverPrimaryMonitor();
+        }
+        break;
+    case WM_CLOSE:
+        if (FormClose()) {
+            DestroyWindow(handle_);
+        }
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcW(handle_, message, wParam, lParam);
+}
+
+void TfrmMain::activated(bool active)
+{
+    if (!active) {
+        HWND focus = GetFocus();
+        if (focus != nullptr && (focus == handle_ || IsChild(handle_, focus))) {
+            focusBeforeDeactivation_ = focus;
+        }
+        return;
+    }
+    HWND target = focusBeforeDeactivation_;
+    if (target == nullptr || !IsWindow(target) || !IsWindowVisible(target)) {
+        target = handle_;
+    }
+    SetFocus(target);
+}
+
+bool TfrmMain::filterInput(const MSG &message, LPARAM extraInfo)
+{
+    const bool drop = DropTouchInput(
+        message, extraInfo, touchGuard(), static_cast<std::int64_t>(GetTickCount64()));
+    if (isPointerMessage(message.message)) {
+        watchForHold();
+    }
+    return drop;
+}
+
+void TfrmMain::watchForHold()
+{
+    if (const std::optional<std::int64_t> deadline = touchGuard().holdDeadline()) {
+        const std::int64_t wait
+            = std::max<std::int64_t>(0, *deadline - static_cast<std::int64_t>(GetTickCount64()));
+        SetTimer(handle_, window_ids::HoldTimer, static_cast<UINT>(wait) + 1, nullptr);
+    } else {
+        KillTimer(handle_, window_ids::HoldTimer);
+    }
+}
+
+RECT TfrmMain::guideRect() const
+{
+    return { guidePosition_.x, guidePosition_.y, guidePosition_.x + guideSize_.width,
+        guidePosition_.y + guideSize_.height };
+}
+
+bool TfrmMain::onGuide(POINT point) const
+{
+    const RECT guide = guideRect();
+    return PtInRect(&guide, point) != FALSE;
+}
+
+void TfrmMain::paint()
+{
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(handle_, &paint);
+    FillRect(dc, &paint.rcPaint,
+        runMode_ ? static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))
+                 : GetSysColorBrush(COLOR_BTNFACE));
+    const RECT guide = guideRect();
+    RECT overlap;
+    if (IntersectRect(&overlap, &guide, &paint.rcPaint)) {
+        PaintGuide(dc, guide, scale_.apply(layout::GuidePenWidth));
+    }
+    EndPaint(handle_, &paint);
+}
+
+std::int64_t TfrmMain::nanoseconds() const
+{
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    const std::int64_t frequency = counterFrequency_.QuadPart > 0 ? counterFrequency_.QuadPart : 1;
+    return now.QuadPart / frequency * 1'000'000'000
+        + now.QuadPart % frequency * 1'000'000'000 / frequency;
+}
+
+bool TfrmMain::stepping(std::int64_t now) const
+{
+    return lastStep_ >= 0 && now - lastStep_ < 2 * frames_.period();
+}
+
+// Steps may come far more often than the display shows frames: the guide's place is painted in
+// at most one step of each frame, and the steps in between only move it. A held move is painted
+// on the first step of a later frame, or by a timer if no step comes.
+void TfrmMain::guideMoved()
+{
+    const std::int64_t now = nanoseconds();
+    if (stepping(now) && !frames_.mayPaint(now)) {
+        if (!frameHeld_) {
+            frameHeld_ = true;
+            const std::int64_t wait = frames_.nextSlotStart(now) - now;
+            SetTimer(
+                handle_, window_ids::FrameTimer, static_cast<UINT>(wait / 1'000'000) + 1, nullptr);
+        }
+        return;
+    }
+    paintGuideNow();
+}
+
+void TfrmMain::paintGuideNow()
+{
+    const std::int64_t now = nanoseconds();
+    if (frameHeld_) {
+        frameHeld_ = false;
+        KillTimer(handle_, window_ids::FrameTimer);
+    }
+    const RECT guide = guideRect();
+    // Only the old place and the new one.
+    InvalidateRect(handle_, &paintedGuide_, FALSE);
+    InvalidateRect(handle_, &guide, FALSE);
+    paintedGuide_ = guide;
+    UpdateWindow(handle_);
+    frames_.painted(now);
+}
+
+void TfrmMain::setPanelVisible(bool visible)
+{
+    ShowWindow(Panel1, visible ? SW_SHOW : SW_HIDE);
+    // Hidden controls must get no keys: the window itself takes the focus from them.
+    HWND focus = GetFocus();
+    if (!visible && focus != nullptr && (focus == Panel1 || IsChild(Panel1, focus))) {
+        SetFocus(handle_);
+    }
+}
+
+void TfrmMain::enterRunMode()
+{
+    runMode_ = true;
+    SetWindowTextW(handle_, L"");
+    if (IsZoomed(handle_) || IsIconic(handle_)) {
+        ShowWindow(handle_, SW_RESTORE);
+    }
+    const LONG_PTR style = GetWindowLongPtrW(handle_, GWL_STYLE);
+    SetWindowLongPtrW(handle_, GWL_STYLE, (style & ~WS_OVERLAPPEDWINDOW) | WS_POPUP);
+    coverPrimaryMonitor();
+    InvalidateRect(handle_, nullptr, TRUE);
+}
+
+// The whole primary monitor, task bar included: a plain window that happens to cover it, kept
+// above the task bar.
+void TfrmMain::coverPrimaryMonitor()
+{
+    const RECT screen = primaryMonitor().rcMonitor;
+    screen_ = { screen.right - screen.left, screen.bottom - screen.top };
+    SetWindowPos(handle_, HWND_TOPMOST, screen.left, screen.top, screen.right - screen.left,
+        screen.bottom - screen.top, SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+}
+
+void TfrmMain::hideGuidance()
+{
+    ShowWindow(MemoGuidance, SW_HIDE);
+}
+
+void TfrmMain::placeGuide(int left, int top)
+{
+    guidePosition_ = { left, top };
+    guideMoved();
+}
+
+layout::Size TfrmMain::guideSize() const
+{
+    return guideSize_;
+}
+
+layout::Size TfrmMain::screenSize() const
+{
+    return screen_;
+}
+
+// Asking the system for the monitor costs up to a millisecond under wine, as long as a tick at
+// the fastest speed. The system tells of every change to the displays, so the size is read
+// when it does, and when a run starts, rather than on every tick.
+void TfrmMain::readScreenSize()
+{
+    const RECT screen = primaryMonitor().rcMonitor;
+    screen_ = { screen.right - screen.left, screen.bottom - screen.top };
+}
+
+void TfrmMain::guideStepped(bool runEnded)
+{
+    const std::int64_t now = nanoseconds();
+    lastStep_ = runEnded ? -1 : now;
+    if (frameHeld_ && (runEnded || frames_.mayPaint(now))) {
+        paintGuideNow();
+    }
+}
+
+int TfrmMain::speedPosition() const
+{
+    return static_cast<int>(SendMessageW(tbSpeed, TBM_GETPOS, 0, 0));
+}
+
+void TfrmMain::setSpeedPosition(int position)
+{
+    const int clamped = std::clamp(position, layout::SpeedMinimum, layout::SpeedMaximum);
+    SendMessageW(tbSpeed, TBM_SETPOS, TRUE, clamped);
+    speedMayHaveChanged();
+}
+
+// The track bar reports every movement of its thumb; tbSpeedChange is for changes only.
+void TfrmMain::speedMayHaveChanged()
+{
+    const int position = speedPosition();
+    if (position != reportedSpeed_) {
+        reportedSpeed_ = position;
+        RunHandler([this] { tbSpeedChange(); });
+    }
+}
+
+RunTimerBase &TfrmMain::runTimer()
+{
+    return *Timer1;
+}
+
+void TfrmMain::showError(const std::string &text)
+{
+    const std::wstring message = Wide(text);
+    const std::wstring caption = Wide(ApplicationTitle);
+    HWND owner = handle_ != nullptr && IsWindowVisible(handle_) ? handle_ : nullptr;
+    MessageBoxW(owner, message.c_str(), caption.c_str(), MB_OK | MB_ICONSTOP);
+}
+
+void TfrmMain::requestClose()
+{
+    SendMessageW(handle_, WM_CLOSE, 0, 0);
+}

@@ -1,0 +1,38 @@
+#include "text_scale.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace
+{
+
+int mulDiv(int value, int numerator, int denominator)
+{
+    const std::int64_t product = static_cast<std::int64_t>(value) * numerator;
+    const std::int64_t half = denominator / 2;
+    const std::int64_t rounded
+        = product >= 0 ? (product + half) / denominator : -((-product + half) / denominator);
+    return static_cast<int>(rounded);
+}
+
+} // namespace
+
+int TextScale::apply(int length) const
+{
+    return mulDiv(length, now_, at96_);
+}
+
+layout::Box TextScale::apply(const layout::Box &box) const
+{
+    return { apply(box.left), apply(box.top), apply(box.width), apply(box.height) };
+}
+
+layout::Size TextScale::apply(const layout::Size &size) const
+{
+    return { apply(size.width), apply(size.height) };
+}
+
+int FontPixelsAt(int pixelsAt96, int dotsPerInch)
+{
+    return mulDiv(pixelsAt96, dotsPerInch > 0 ? dotsPerInch : 96, 96);
+}
