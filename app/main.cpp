@@ -41,10 +41,10 @@ QRect rectOf(const layout::Box &box)
     return QRect(box.left, box.top, box.width, box.height);
 }
 
-QLabel *makeLabel(const layout::Label &spec, QWidget *parent)
+QLabel *makeLabel(const layout::Label &entry, QWidget *parent)
 {
-    auto *label = new QLabel(QString::fromUtf8(spec.text), parent);
-    label->move(spec.box.left, spec.box.top);
+    auto *label = new QLabel(QString::fromUtf8(entry.text), parent);
+    label->move(entry.box.left, entry.box.top);
     label->adjustSize();
     return label;
 }

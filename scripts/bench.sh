@@ -3,8 +3,7 @@
 # window's tick fidelity and cost under Xvfb and offscreen, the cost of a run beside a timer alone
 # and beside the floor (the guide moved with xcb alone), start-up time and memory beside a bare Qt
 # window, and the Windows program's tick fidelity and cost under wine. Nothing here fails on a
-# time; on a shared machine, compare figures taken in
-# one run.
+# time; on a shared machine, compare figures taken in one run.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
