@@ -14,7 +14,7 @@ FramePacer::FramePacer(QWidget *window, Clock clock)
     fallback_.setSingleShot(true);
     fallback_.setTimerType(Qt::PreciseTimer);
     connect(&fallback_, &QTimer::timeout, this, [this] {
-        if (held_) {
+        if (pacing_.holding()) {
             paintHeld();
         }
     });
@@ -33,37 +33,28 @@ qint64 FramePacer::frameNanoseconds() const
     return static_cast<qint64>(1e9 / rate);
 }
 
-bool FramePacer::stepping(qint64 at) const
-{
-    return lastStep_ >= 0 && at - lastStep_ < 2 * grid_.period();
-}
-
 bool FramePacer::eventFilter(QObject *object, QEvent *event)
 {
     if (object != window_ || event->type() != QEvent::UpdateRequest) {
         return false;
     }
     const qint64 at = now();
-    grid_.setPeriod(frameNanoseconds());
-    if (stepping(at) && !grid_.mayPaint(at)) {
-        held_ = true;
+    pacing_.setPeriod(frameNanoseconds());
+    if (pacing_.holdRepaint(at)) {
         if (!fallback_.isActive()) {
-            const qint64 wait = grid_.nextSlotStart(at) - at;
+            const qint64 wait = pacing_.nextFrameAt(at) - at;
             fallback_.start(static_cast<int>(wait / 1'000'000) + 1);
         }
         return true;
     }
-    held_ = false;
     fallback_.stop();
-    grid_.painted(at);
+    pacing_.painted(at);
     return false;
 }
 
 void FramePacer::stepped(bool last)
 {
-    const qint64 at = now();
-    lastStep_ = last ? -1 : at;
-    if (held_ && (last || grid_.mayPaint(at))) {
+    if (pacing_.paintAfterStep(now(), last)) {
         paintHeld();
     }
 }

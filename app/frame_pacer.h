@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame_grid.h"
+#include "frame_pacing.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -30,23 +30,19 @@ public:
 
     // The time between two display frames, from the screen's refresh rate.
     qint64 frameNanoseconds() const;
-    bool isHoldingAFrame() const { return held_; }
+    bool isHoldingAFrame() const { return pacing_.holding(); }
 
 protected:
     bool eventFilter(QObject *object, QEvent *event) override;
 
 private:
     qint64 now() const;
-    // Steps are coming, and the next one is still to be expected.
-    bool stepping(qint64 at) const;
     void paintHeld();
 
     QWidget *window_;
     Clock clock_;
     QElapsedTimer elapsed_;
-    FrameGrid grid_;
-    qint64 lastStep_ = -1;
-    bool held_ = false;
+    FramePacing pacing_;
     // Paints a held frame at the next slot if no step comes to do it, as when steps slow down.
     QTimer fallback_;
 };

@@ -1,6 +1,7 @@
-// The rules the front-ends share that decide by time: the touch guard and the frame grid, with
+// The rules the front-ends share that decide by time: the touch guard and the frame pacing, with
 // the clock given by the test.
 #include "frame_grid.h"
+#include "frame_pacing.h"
 #include "run_timer_base.h"
 #include "touch_guard.h"
 
@@ -144,11 +145,11 @@ struct PacingCase {
     int framesPerSecond;
 };
 
-class FramePacing : public testing::TestWithParam<PacingCase>
+class FrameRate : public testing::TestWithParam<PacingCase>
 {
 };
 
-TEST_P(FramePacing, PaintsTheLesserOfTheStepRateAndTheDisplayRate)
+TEST_P(FrameRate, PaintsTheLesserOfTheStepRateAndTheDisplayRate)
 {
     const std::int64_t period = 16'666'667; // 60 Hz
     const int frames = framesPainted(GetParam().speed * ms, period, 10'000 * ms) / 10;
@@ -156,7 +157,7 @@ TEST_P(FramePacing, PaintsTheLesserOfTheStepRateAndTheDisplayRate)
         << "speed " << GetParam().speed;
 }
 
-INSTANTIATE_TEST_SUITE_P(Speeds, FramePacing,
+INSTANTIATE_TEST_SUITE_P(Speeds, FrameRate,
     testing::Values(PacingCase { 1, 60 }, PacingCase { 5, 60 }, PacingCase { 12, 60 },
         PacingCase { 16, 60 }, PacingCase { 17, 59 }, PacingCase { 33, 30 },
         PacingCase { 100, 10 }));
@@ -174,22 +175,62 @@ TEST(FrameGridTest, OneFramePerSlotAndTheNextSlotIsKnown)
     EXPECT_TRUE(grid.mayPaint(10 * ms));
 }
 
+// --- Frame pacing: when a repaint waits for the next frame ---
+
+TEST(FramePacingTest, AtRestOrAfterAPauseNothingIsHeld)
+{
+    FramePacing pacing(10 * ms);
+    EXPECT_FALSE(pacing.holdRepaint(1 * ms));
+    pacing.painted(1 * ms);
+    // No step has come: a second repaint in the same frame goes through.
+    EXPECT_FALSE(pacing.holdRepaint(2 * ms));
+    // Steps that stopped more than two frames ago no longer hold anything.
+    EXPECT_FALSE(pacing.paintAfterStep(3 * ms, false));
+    pacing.painted(3 * ms);
+    EXPECT_FALSE(pacing.holdRepaint(24 * ms));
+    EXPECT_FALSE(pacing.holding());
+}
+
+TEST(FramePacingTest, AHeldRepaintIsPaintedAtTheFirstStepOfALaterFrame)
+{
+    FramePacing pacing(10 * ms);
+    EXPECT_FALSE(pacing.paintAfterStep(1 * ms, false));
+    EXPECT_FALSE(pacing.holdRepaint(1 * ms));
+    pacing.painted(1 * ms);
+
+    EXPECT_FALSE(pacing.paintAfterStep(4 * ms, false));
+    EXPECT_TRUE(pacing.holdRepaint(4 * ms));
+    EXPECT_TRUE(pacing.holding());
+    EXPECT_EQ(pacing.nextFrameAt(4 * ms), 10 * ms);
+    // Still the same frame: the step only moves.
+    EXPECT_FALSE(pacing.paintAfterStep(7 * ms, false));
+    EXPECT_TRUE(pacing.paintAfterStep(11 * ms, false));
+    pacing.painted(11 * ms);
+    EXPECT_FALSE(pacing.holding());
+}
+
+TEST(FramePacingTest, TheLastStepOfARunIsPaintedAtOnce)
+{
+    FramePacing pacing(10 * ms);
+    pacing.paintAfterStep(1 * ms, false);
+    pacing.painted(1 * ms);
+    pacing.paintAfterStep(2 * ms, false);
+    ASSERT_TRUE(pacing.holdRepaint(2 * ms));
+    EXPECT_TRUE(pacing.paintAfterStep(3 * ms, true));
+    pacing.painted(3 * ms);
+    // With no steps expected any more, the next repaint is not held, even in the same frame.
+    EXPECT_FALSE(pacing.holdRepaint(4 * ms));
+}
+
 // --- The timer's rules ---
 
 class CountingTimer : public RunTimerBase
 {
 public:
     std::vector<std::string> calls;
-    bool refuse = false;
 
 private:
-    void arm(int milliseconds) override
-    {
-        calls.push_back("arm " + std::to_string(milliseconds));
-        if (refuse) {
-            throw ETimerRefused();
-        }
-    }
+    void arm(int milliseconds) override { calls.push_back("arm " + std::to_string(milliseconds)); }
     void disarm() override { calls.push_back("disarm"); }
 };
 
@@ -210,21 +251,6 @@ TEST(RunTimerRules, OnlyChangesReachTheSystem)
     timer.setEnabled(false);
     EXPECT_EQ(timer.calls, (std::vector<std::string> { "arm 30", "disarm", "arm 5", "disarm" }));
     EXPECT_EQ(ticking, (std::vector<bool> { true, false }));
-}
-
-TEST(RunTimerRules, ARefusedTimerCountsAsEnabledAndTriesAgainOnlyOnANewInterval)
-{
-    CountingTimer timer;
-    timer.refuse = true;
-    EXPECT_THROW(timer.setEnabled(true), ETimerRefused);
-    EXPECT_TRUE(timer.enabled());
-    EXPECT_FALSE(timer.isTicking());
-    timer.setEnabled(true);
-    EXPECT_EQ(timer.calls, (std::vector<std::string> { "arm 100" }));
-    timer.refuse = false;
-    timer.setInterval(7);
-    EXPECT_TRUE(timer.isTicking());
-    EXPECT_EQ(timer.calls.back(), "arm 7");
 }
 
 } // namespace

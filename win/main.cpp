@@ -24,11 +24,6 @@ MONITORINFO primaryMonitor()
     return info;
 }
 
-bool isPointerMessage(UINT message)
-{
-    return message >= WM_NCPOINTERUPDATE && message <= WM_POINTERHWHEEL;
-}
-
 } // namespace
 
 TfrmMain::TfrmMain(HINSTANCE instance)
@@ -55,7 +50,6 @@ TfrmMain::TfrmMain(HINSTANCE instance)
     Timer1->onTickingChanged = [](bool ticking) {
         SetThreadExecutionState(ticking ? ES_CONTINUOUS | ES_DISPLAY_REQUIRED : ES_CONTINUOUS);
     };
-    readScreenSize();
     createControls();
     applyScale(static_cast<int>(GetDpiForWindow(handle_)));
     centreOnPrimaryMonitor();
@@ -172,7 +166,7 @@ LRESULT TfrmMain::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
             }
         } else if (wParam == window_ids::FrameTimer) {
             KillTimer(handle_, window_ids::FrameTimer);
-            if (frameHeld_) {
+            if (frames_.holding()) {
                 paintGuideNow();
             }
         }
@@ -186,7 +180,6 @@ LRESULT TfrmMain::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
         activated(LOWORD(wParam) != WA_INACTIVE);
         return 0;
     case WM_DPICHANGED: {
-        readScreenSize();
         applyScale(HIWORD(wParam));
         if (runMode_) {
             coverPrimaryMonitor();
@@ -201,7 +194,6 @@ LRESULT TfrmMain::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_DISPLAYCHANGE:
     case WM_SETTINGCHANGE:
-        readScreenSize();
         if (runMode_) {
             coverPrimaryMonitor();
         }
@@ -240,7 +232,7 @@ bool TfrmMain::filterInput(const MSG &message, LPARAM extraInfo)
 {
     const bool drop = DropTouchInput(
         message, extraInfo, touchGuard(), static_cast<std::int64_t>(GetTickCount64()));
-    if (isPointerMessage(message.message)) {
+    if (IsPointerMessage(message.message)) {
         watchForHold();
     }
     return drop;
@@ -293,25 +285,23 @@ std::int64_t TfrmMain::nanoseconds() const
         + now.QuadPart % frequency * 1'000'000'000 / frequency;
 }
 
-bool TfrmMain::stepping(std::int64_t now) const
-{
-    return lastStep_ >= 0 && now - lastStep_ < 2 * frames_.period();
-}
-
 // Steps may come far more often than the display shows frames: the guide's place is painted in
 // at most one step of each frame, and the steps in between only move it. A held move is painted
 // on the first step of a later frame, or by a timer if no step comes.
 void TfrmMain::guideMoved()
 {
     const std::int64_t now = nanoseconds();
-    if (stepping(now) && !frames_.mayPaint(now)) {
-        if (!frameHeld_) {
-            frameHeld_ = true;
-            const std::int64_t wait = frames_.nextSlotStart(now) - now;
+    const bool wasHolding = frames_.holding();
+    if (frames_.holdRepaint(now)) {
+        if (!wasHolding) {
+            const std::int64_t wait = frames_.nextFrameAt(now) - now;
             SetTimer(
                 handle_, window_ids::FrameTimer, static_cast<UINT>(wait / 1'000'000) + 1, nullptr);
         }
         return;
+    }
+    if (wasHolding) {
+        KillTimer(handle_, window_ids::FrameTimer);
     }
     paintGuideNow();
 }
@@ -319,10 +309,6 @@ void TfrmMain::guideMoved()
 void TfrmMain::paintGuideNow()
 {
     const std::int64_t now = nanoseconds();
-    if (frameHeld_) {
-        frameHeld_ = false;
-        KillTimer(handle_, window_ids::FrameTimer);
-    }
     const RECT guide = guideRect();
     // Only the old place and the new one.
     InvalidateRect(handle_, &paintedGuide_, FALSE);
@@ -360,7 +346,6 @@ void TfrmMain::enterRunMode()
 void TfrmMain::coverPrimaryMonitor()
 {
     const RECT screen = primaryMonitor().rcMonitor;
-    screen_ = { screen.right - screen.left, screen.bottom - screen.top };
     SetWindowPos(handle_, HWND_TOPMOST, screen.left, screen.top, screen.right - screen.left,
         screen.bottom - screen.top, SWP_FRAMECHANGED | SWP_SHOWWINDOW);
 }
@@ -383,23 +368,14 @@ layout::Size TfrmMain::guideSize() const
 
 layout::Size TfrmMain::screenSize() const
 {
-    return screen_;
-}
-
-// Asking the system for the monitor costs up to a millisecond under wine, as long as a tick at
-// the fastest speed. The system tells of every change to the displays, so the size is read
-// when it does, and when a run starts, rather than on every tick.
-void TfrmMain::readScreenSize()
-{
-    const RECT screen = primaryMonitor().rcMonitor;
-    screen_ = { screen.right - screen.left, screen.bottom - screen.top };
+    // Asked afresh at every tick: the display may change in the middle of a run.
+    return { GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN) };
 }
 
 void TfrmMain::guideStepped(bool runEnded)
 {
-    const std::int64_t now = nanoseconds();
-    lastStep_ = runEnded ? -1 : now;
-    if (frameHeld_ && (runEnded || frames_.mayPaint(now))) {
+    if (frames_.paintAfterStep(nanoseconds(), runEnded)) {
+        KillTimer(handle_, window_ids::FrameTimer);
         paintGuideNow();
     }
 }

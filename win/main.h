@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame_grid.h"
+#include "frame_pacing.h"
 #include "layout.h"
 #include "main_view.h"
 #include "main_window_handlers.h"
@@ -81,14 +81,12 @@ private:
     RECT guideRect() const;
     bool onGuide(POINT point) const;
     void coverPrimaryMonitor();
-    void readScreenSize();
     void activated(bool active);
     void speedMayHaveChanged();
 
     // Painting the guide at most once per display frame while it steps fast.
     void guideMoved();
     void paintGuideNow();
-    bool stepping(std::int64_t now) const;
     std::int64_t nanoseconds() const;
 
     void watchForHold();
@@ -105,8 +103,6 @@ private:
     HIMAGELIST exitPictures_ = nullptr;
 
     bool runMode_ = false;
-    // The primary monitor's size, as the system last told it.
-    layout::Size screen_ {};
     POINT guidePosition_ { 0, 0 };
     layout::Size guideSize_ { layout::TPaper.width, layout::TPaper.height };
     // Where the guide was when its place was last painted.
@@ -115,9 +111,7 @@ private:
     bool pressed_ = false;
     HWND focusBeforeDeactivation_ = nullptr;
 
-    FrameGrid frames_;
-    std::int64_t lastStep_ = -1;
-    bool frameHeld_ = false;
+    FramePacing frames_;
     LARGE_INTEGER counterFrequency_ {};
 };
 

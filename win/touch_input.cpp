@@ -13,7 +13,9 @@ bool isMouseMessage(UINT message)
         || (message >= WM_NCMOUSEMOVE && message <= WM_NCXBUTTONDBLCLK);
 }
 
-bool isPointerMessage(UINT message)
+} // namespace
+
+bool IsPointerMessage(UINT message)
 {
     switch (message) {
     case WM_POINTERDOWN:
@@ -33,8 +35,6 @@ bool isPointerMessage(UINT message)
         return false;
     }
 }
-
-} // namespace
 
 PointerKind SystemPointerKind(UINT32 pointerId)
 {
@@ -68,7 +68,7 @@ bool DropTouchInput(
     if (isMouseMessage(message.message)) {
         return guard.locked() && MadeFromTouchOrPen(extraInfo);
     }
-    if (!isPointerMessage(message.message)) {
+    if (!IsPointerMessage(message.message)) {
         return false;
     }
     const UINT32 id = GET_POINTERID_WPARAM(message.wParam);

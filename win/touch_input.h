@@ -19,5 +19,8 @@ PointerKind SystemPointerKind(UINT32 pointerId);
 bool DropTouchInput(const MSG &message, LPARAM extraInfo, TouchGuard &guard, std::int64_t now,
     PointerKindOf kindOf = SystemPointerKind);
 
+// True for the messages of touch and pen pointers (WM_POINTER...).
+bool IsPointerMessage(UINT message);
+
 // True when a mouse message's extra info marks it as made from a touch or a pen.
 bool MadeFromTouchOrPen(LPARAM extraInfo);
