@@ -33,9 +33,9 @@ bool PropertyWatch::nativeEventFilter(const QByteArray &eventType, void *message
     }
     const auto *notify = static_cast<const xcb_property_notify_event_t *>(message);
     if (window_.internalWinId() != 0 && notify->window == window_.internalWinId()) {
-        // After Qt itself has seen the change.
+        // After Qt itself has seen the change; never once the watch is gone.
         queued_ = true;
-        QTimer::singleShot(0, &window_, [this] {
+        QTimer::singleShot(0, this, [this] {
             queued_ = false;
             changed_();
         });

@@ -9,8 +9,10 @@ class QWidget;
 
 // Calls back, from the event loop, when a window manager changes a property of the window on
 // X11, as it does when it tells the window its frame. Elsewhere it never calls.
-class PropertyWatch : public QAbstractNativeEventFilter
+class PropertyWatch : public QObject, public QAbstractNativeEventFilter
 {
+    Q_OBJECT
+
 public:
     PropertyWatch(QWidget &window, std::function<void()> changed);
     ~PropertyWatch() override;
