@@ -347,9 +347,23 @@ void TfrmMain::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
+// A click is a press and a release on the bare surface: a press dragged onto the guide or the
+// panel and let go there is none.
+void TfrmMain::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        pressedOnSurface_ = childAt(event->position().toPoint()) == nullptr;
+    }
+}
+
 void TfrmMain::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+    if (event->button() != Qt::LeftButton || !pressedOnSurface_) {
+        return;
+    }
+    pressedOnSurface_ = false;
+    const QPoint at = event->position().toPoint();
+    if (rect().contains(at) && childAt(at) == nullptr) {
         RunHandler([this] { FormClick(); });
     }
 }

@@ -48,6 +48,7 @@ protected:
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
@@ -76,6 +77,8 @@ private:
     TouchFilter *touchFilter_ = nullptr;
     std::unique_ptr<PropertyWatch> frameWatch_;
     bool shownOnce_ = false;
+    // A left press on the bare surface, waiting for its release.
+    bool pressedOnSurface_ = false;
     bool sizedFromFrame_ = false;
 };
 

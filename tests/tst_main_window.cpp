@@ -99,6 +99,7 @@ private slots:
     void clickOnTheSurfaceShowsThePanelAndTheRunGoesOn();
     void clicksThatDoNotReachTheWindow_data();
     void clicksThatDoNotReachTheWindow();
+    void aPressLetGoOnTheGuideIsNoClick();
     void speedChangeMidRunChangesTheInterval();
     void speedFromTheSettingsFile_data();
     void speedFromTheSettingsFile();
@@ -404,6 +405,29 @@ void MainWindowTest::clicksThatDoNotReachTheWindow()
     w.removeEventFilter(&counter);
 }
 
+void MainWindowTest::aPressLetGoOnTheGuideIsNoClick()
+{
+    createWindow();
+    TfrmMain &w = *window_;
+    QTest::mouseClick(w.btnStart, Qt::LeftButton, {}, centreOf(w.btnStart));
+    w.Timer1->setEnabled(false);
+    w.TPaper->move(300, 200);
+    const QPoint beside(300 - 20, 200 + 50);
+    const QPoint onGuide(300 + 50, 200 + 50);
+    QCOMPARE(w.childAt(onGuide), w.TPaper);
+
+    // Pressed beside the guide, let go on it: the window keeps the press, but it is no click.
+    QTest::mousePress(&w, Qt::LeftButton, {}, beside);
+    QTest::mouseMove(&w, onGuide);
+    QTest::mouseRelease(&w, Qt::LeftButton, {}, onGuide);
+    QVERIFY(!w.Panel1->isVisible());
+
+    // Pressed and let go beside it: a click.
+    QTest::mousePress(&w, Qt::LeftButton, {}, beside);
+    QTest::mouseRelease(&w, Qt::LeftButton, {}, beside);
+    QVERIFY(w.Panel1->isVisible());
+}
+
 void MainWindowTest::speedChangeMidRunChangesTheInterval()
 {
     createWindow();
@@ -660,7 +684,9 @@ void MainWindowTest::aChangedIntervalRestartsThePeriod()
     timer.setEnabled(false);
     QVERIFY2(at[0] - changed >= 150'000'000,
         qPrintable(QString("a tick %1 ms after the change").arg((at[0] - changed) / 1e6)));
-    QVERIFY(at[1] - at[0] >= 150'000'000 - 1'000'000);
+    // The second tick belongs to the second new period, however late the first one came.
+    QVERIFY2(at[1] - changed >= 300'000'000,
+        qPrintable(QString("a second tick %1 ms after the change").arg((at[1] - changed) / 1e6)));
 }
 
 void MainWindowTest::missedTicksComeAsOne()
