@@ -124,10 +124,13 @@ public:
                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
             });
             if (fd_ < 0) {
-                if (errno == EEXIST) {
+                const int error = errno;
+                // Never ours: the name must not be removed with what this save leaves.
+                name_.clear();
+                if (error == EEXIST) {
                     continue;
                 }
-                error_ = errno;
+                error_ = error;
                 return;
             }
             // A save removing abandoned files may have taken this one before it was locked. Where
@@ -144,6 +147,7 @@ public:
             }
             ::close(fd_);
             fd_ = -1;
+            name_.clear();
         }
         error_ = EEXIST;
     }
