@@ -2,9 +2,9 @@
 
 void PaintGuide(HDC dc, const RECT &guide, int penWidth)
 {
-    const COLORREF white = RGB(255, 255, 255);
-    // The hatch, anchored to the guide's corner; transparent between its lines.
-    HBRUSH hatch = CreateHatchBrush(HS_DIAGCROSS, white);
+    // The hatch, anchored to the guide's corner; transparent between its lines. Made once: the
+    // guide is painted up to once a display frame for the whole run.
+    static const HBRUSH hatch = CreateHatchBrush(HS_DIAGCROSS, RGB(255, 255, 255));
     POINT oldOrigin;
     SetBrushOrgEx(dc, guide.left, guide.top, &oldOrigin);
     const int oldMode = SetBkMode(dc, TRANSPARENT);
@@ -16,10 +16,9 @@ void PaintGuide(HDC dc, const RECT &guide, int penWidth)
     SelectObject(dc, oldBrush);
     SetBkMode(dc, oldMode);
     SetBrushOrgEx(dc, oldOrigin.x, oldOrigin.y, nullptr);
-    DeleteObject(hatch);
 
     // The frame fills the outermost pixels, with square corners.
-    HBRUSH frame = CreateSolidBrush(white);
+    const auto frame = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     const RECT edges[] = {
         { guide.left, guide.top, guide.right, guide.top + penWidth },
         { guide.left, guide.bottom - penWidth, guide.right, guide.bottom },
@@ -29,5 +28,4 @@ void PaintGuide(HDC dc, const RECT &guide, int penWidth)
     for (const RECT &edge : edges) {
         FillRect(dc, &edge, frame);
     }
-    DeleteObject(frame);
 }

@@ -64,8 +64,13 @@ void RunTimer::arm(int milliseconds)
             }
         }
         if (thread_ == nullptr) {
-            changed_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-            stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+            // Kept from an attempt that failed, so that attempts after a refusal leak nothing.
+            if (changed_ == nullptr) {
+                changed_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+            }
+            if (stop_ == nullptr) {
+                stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+            }
             if (changed_ != nullptr && stop_ != nullptr) {
                 thread_ = CreateThread(nullptr, 0, &RunTimer::threadMain, this, 0, nullptr);
             }
