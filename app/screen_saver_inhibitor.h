@@ -16,7 +16,6 @@ public:
     ~ScreenSaverInhibitor() override;
 
     void setInhibited(bool inhibited);
-    bool isInhibited() const { return wanted_; }
     // Releases for good, waiting for the desktop to have heard it: the program is closing.
     void releaseBeforeClosing();
 

@@ -3,8 +3,18 @@
 
 work=$(mktemp -d)
 pids=()
+# Some window managers ignore SIGTERM while they wait on the X server: what is still running
+# after a short while is killed outright, so that no script waits on it.
 cleanup() {
+    local pid
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for _ in $(seq 20); do
+        local running=0
+        for pid in "${pids[@]}"; do kill -0 "$pid" 2>/dev/null && running=1; done
+        [[ $running == 0 ]] && break
+        sleep 0.05
+    done
+    for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
     rm -rf "$work"
 }
 trap cleanup EXIT
