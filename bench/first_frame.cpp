@@ -6,6 +6,8 @@
 // Each COMMAND is a program and its arguments in one word, separated by spaces.
 //
 // The first frame is the first damage the X server reports on a window the program created.
+#include "statistics.h"
+
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 
@@ -32,12 +34,7 @@ struct Sample {
     double peakRssMb = -1;
 };
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n == 0 ? -1 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using bench::median;
 
 std::vector<std::string> words(const std::string &command)
 {

@@ -18,6 +18,7 @@
 #include "layout.h"
 #include "main.h"
 #include "run_timer.h"
+#include "statistics.h"
 #include "window_run.h"
 
 #include <QApplication>
@@ -121,12 +122,10 @@ struct Figure {
     double median, low, high;
 };
 
-Figure figure(std::vector<double> values)
+Figure figure(const std::vector<double> &values)
 {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    return { median, values.front(), values.back() };
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    return { bench::median(values), *low, *high };
 }
 
 template <typename F> Figure figureOf(const std::vector<Sample> &samples, F value)

@@ -11,6 +11,7 @@
 #include "guide_shape.h"
 #include "main.h"
 #include "run_timer.h"
+#include "statistics.h"
 #include "window_run.h"
 
 #include <QApplication>
@@ -30,41 +31,15 @@
 namespace
 {
 
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty()) {
-        return NAN;
-    }
-    std::sort(values.begin(), values.end());
-    const auto index = static_cast<std::size_t>(std::ceil(p * values.size())) - 1;
-    return values[std::min(index, values.size() - 1)];
-}
-
-struct Fidelity {
-    double meanRatio;
-    double p50;
-    double p99;
-};
-
-// The first ticks of a run wait for the window to settle in its new size, so they are left out.
-constexpr std::size_t warmUpTicks = 10;
-
-Fidelity summarise(std::vector<qint64> at, int setting)
-{
-    at.erase(at.begin(), at.begin() + std::min(warmUpTicks, at.size()));
-    std::vector<double> deviations;
-    for (std::size_t i = 1; i < at.size(); ++i) {
-        deviations.push_back(std::abs((at[i] - at[i - 1]) / 1e6 - setting));
-    }
-    const double mean = (at.back() - at.front()) / 1e6 / static_cast<double>(at.size() - 1);
-    return { mean / setting, percentile(deviations, 0.50), percentile(deviations, 0.99) };
-}
+using bench::Fidelity;
+using bench::summarise;
+using bench::warmUpTicks;
 
 // Ticks of the window's own timer, restarting the run whenever it ends.
-std::vector<qint64> ticksOfRunTimer(int speed, int ticks)
+std::vector<std::int64_t> ticksOfRunTimer(int speed, int ticks)
 {
     auto window = windowInRun(speed);
-    std::vector<qint64> at;
+    std::vector<std::int64_t> at;
     QElapsedTimer clock;
     clock.start();
     // Each tick is timed as it arrives, before the window's handler runs.
@@ -82,14 +57,14 @@ std::vector<qint64> ticksOfRunTimer(int speed, int ticks)
 }
 
 // The same window stepped by a QTimer with Qt::PreciseTimer, the reference.
-std::vector<qint64> ticksOfQTimer(int speed, int ticks)
+std::vector<std::int64_t> ticksOfQTimer(int speed, int ticks)
 {
     auto window = windowInRun(speed);
     window->Timer1->setEnabled(false);
     QTimer reference;
     reference.setTimerType(Qt::PreciseTimer);
     reference.setInterval(speed);
-    std::vector<qint64> at;
+    std::vector<std::int64_t> at;
     QElapsedTimer clock;
     clock.start();
     QObject::connect(&reference, &QTimer::timeout, window.get(), [&] {

@@ -8,6 +8,7 @@
 #include "guide_motion.h"
 #include "main.h"
 #include "run_timer.h"
+#include "statistics.h"
 #include "window_ids.h"
 
 #include <windows.h>
@@ -63,40 +64,10 @@ double wineServerCpuSeconds()
     return nanoseconds / 1e9;
 }
 
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty()) {
-        return NAN;
-    }
-    std::sort(values.begin(), values.end());
-    const auto index = static_cast<std::size_t>(std::ceil(p * values.size())) - 1;
-    return values[std::min(index, values.size() - 1)];
-}
-
-double median(std::vector<double> values)
-{
-    return percentile(std::move(values), 0.5);
-}
-
-struct Fidelity {
-    double meanRatio;
-    double p50;
-    double p99;
-};
-
-// The first ticks of a run wait for the window to settle in its new size, so they are left out.
-constexpr std::size_t warmUpTicks = 10;
-
-Fidelity summarise(std::vector<std::int64_t> at, int setting)
-{
-    at.erase(at.begin(), at.begin() + std::min(warmUpTicks, at.size()));
-    std::vector<double> deviations;
-    for (std::size_t i = 1; i < at.size(); ++i) {
-        deviations.push_back(std::abs((at[i] - at[i - 1]) / 1e6 - setting));
-    }
-    const double mean = (at.back() - at.front()) / 1e6 / static_cast<double>(at.size() - 1);
-    return { mean / setting, percentile(deviations, 0.50), percentile(deviations, 0.99) };
-}
+using bench::Fidelity;
+using bench::median;
+using bench::summarise;
+using bench::warmUpTicks;
 
 void setSpeed(TfrmMain &window, int speed)
 {
