@@ -18,12 +18,6 @@ window=$(wait_for_window Wexmoor) || fail "no window appeared"
 xset s 2 2
 sleep 0.5
 
-lit_box() {
-    import -window root "$work/shot.png"
-    convert "$work/shot.png" -bordercolor black -border 1 -format '%@' info: |
-        sed 's/[x+]/ /g' | awk '{ print $1, $2, $3 - 1, $4 - 1 }'
-}
-
 read -r x y _ < <(client_geometry "$window")
 xdotool mousemove $((x + 76)) $((y + 20)) click 1
 # No input from here on: only the run keeps the screen saver away.
@@ -33,7 +27,7 @@ while ((seconds < 20)); do
     sleep 0.5
     seconds=$((seconds + 1))
     [[ $(xssstate -s) == on ]] && fail "the screen saver came on during the run"
-    read -r _ _ gx gy < <(lit_box)
+    read -r _ _ gx gy < <(shot now && lit_box now)
     if ((gx == 0 && gy == 0 && seconds > 4)); then
         ended=1
         break

@@ -17,13 +17,6 @@ start_window_manager "$wm"
 export QT_QPA_PLATFORM=xcb
 cp "$program" "$work/wexmoor"
 
-# The bounding box of everything on the screen that is not black, as W H X Y.
-lit_box() {
-    import -window root "$work/shot.png"
-    convert "$work/shot.png" -bordercolor black -border 1 -format '%@' info: |
-        sed 's/[x+]/ /g' | awk '{ print $1, $2, $3 - 1, $4 - 1 }'
-}
-
 # Empty when the window covers the screen as it should, else what is wrong.
 coverage_fault() {
     local window=$1 x y w h
@@ -34,7 +27,7 @@ coverage_fault() {
         xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN ||
             { echo "not in the full-screen state"; return; }
     fi
-    read -r w h x y < <(lit_box)
+    read -r w h x y < <(shot now && lit_box now)
     ((w == 249 && h == 193 && y == 0)) || echo "lit ${w}x${h} at $x,$y"
 }
 

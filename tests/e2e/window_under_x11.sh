@@ -40,15 +40,6 @@ pids+=($program_pid)
 
 window=$(wait_for_window Wexmoor) || fail "no window appeared"
 sleep 0.5
-shot() { import -window root "$shots/$1.png"; }
-# The bounding box of everything on the screen that is not black, as W H X Y.
-lit_box() {
-    convert "$shots/$1.png" -bordercolor black -border 1 -format '%@' info: |
-        sed 's/[x+]/ /g' | awk '{ print $1, $2, $3 - 1, $4 - 1 }'
-}
-pixel() {
-    convert "$shots/$1.png" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
-}
 
 shot rest
 read -r X Y WIDTH HEIGHT < <(client_geometry "$window")

@@ -11,9 +11,7 @@ script=$(realpath "$2")
 readme=$(realpath "$3")
 screen_w=320
 screen_h=240
-shots=$(mktemp -d)
 source "$(dirname "${BASH_SOURCE[0]}")/wine_session.sh"
-trap 'stop_wine; cleanup; rm -rf "$shots"' EXIT
 
 makensis -V2 -DVERSION=1.10 -DPROGRAM="$program" -DREADME="$readme" \
     -DOUTFILE="$work/setup.exe" "$script" >"$work/makensis.log" 2>&1 ||

@@ -2,10 +2,11 @@
 # the wine prefix that WINEPREFIX names, with a wine server of its own so that wine's desktop
 # is this script's display, the program in a folder of its own, and screenshot helpers.
 #
-# Set before sourcing: program (the .exe), shots (where screenshots go), screen_w, screen_h,
-# and optionally dpi (the density wine reports, 96 unless set).
+# Set before sourcing: program (the .exe), screen_w, screen_h, and optionally shots (where
+# screenshots go, the scratch folder unless set) and dpi (the density wine reports, 96 unless set).
 [[ -n ${WINEPREFIX:-} && -d ${WINEPREFIX:-} ]] || { echo "FAIL: WINEPREFIX names no prefix" >&2; exit 1; }
 source "$(dirname "${BASH_SOURCE[0]}")/x11_session.sh"
+shots=${shots:-$work}
 mkdir -p "$shots"
 
 wine=/usr/lib/wine/wine64
@@ -43,15 +44,6 @@ start_program() {
 }
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
-shot() { import -window root "$shots/$1.png"; }
-# The bounding box of everything on the screen that is not black, as W H X Y.
-lit_box() {
-    convert "$shots/$1.png" -bordercolor black -border 1 -format '%@' info: |
-        sed 's/[x+]/ /g' | awk '{ print $1, $2, $3 - 1, $4 - 1 }'
-}
-pixel() {
-    convert "$shots/$1.png" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
-}
 # How many pixels of a box (W H X Y) are of a colour given as r,g,b.
 count_colour() {
     local r g b
@@ -67,12 +59,13 @@ ended() {
     for _ in $(seq 50); do kill -0 "$program_pid" 2>/dev/null || return 0; sleep 0.1; done
     return 1
 }
-# Wine drops input that comes before a window is ready for it: click again until `condition`
-# holds (checked for a second after each click), at most ten times.
-click_until() {
-    local x=$1 y=$2 condition=$3
+# Wine drops input that comes before a window is ready for it: give it again until `condition`
+# holds (checked for a second after each time), at most ten times.
+until_after() {
+    local condition=$1
+    shift
     for _ in $(seq 10); do
-        xdotool mousemove "$x" "$y" click 1
+        "$@"
         for _ in $(seq 20); do
             "$condition" && return 0
             sleep 0.05
@@ -80,15 +73,5 @@ click_until() {
     done
     return 1
 }
-key_until() {
-    local key=$1 condition=$2
-    for _ in $(seq 10); do
-        xdotool key "$key"
-        for _ in $(seq 20); do
-            "$condition" && return 0
-            sleep 0.05
-        done
-    done
-    return 1
-}
-
+click_until() { until_after "$3" xdotool mousemove "$1" "$2" click 1; }
+key_until() { until_after "$2" xdotool key "$1"; }

@@ -84,3 +84,15 @@ wait_for_window() {
     done
     return 1
 }
+
+# Screenshots of the whole screen, by name, in $shots (the scratch folder unless it is set).
+shot() { import -window root "${shots:-$work}/$1.png"; }
+# The bounding box of everything in a screenshot that is not black, as W H X Y.
+lit_box() {
+    convert "${shots:-$work}/$1.png" -bordercolor black -border 1 -format '%@' info: |
+        sed 's/[x+]/ /g' | awk '{ print $1, $2, $3 - 1, $4 - 1 }'
+}
+# A screenshot's pixel at X Y, as r,g,b.
+pixel() {
+    convert "${shots:-$work}/$1.png" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
+}
