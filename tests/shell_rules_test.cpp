@@ -184,10 +184,11 @@ TEST(FramePacingTest, AtRestOrAfterAPauseNothingIsHeld)
     pacing.painted(1 * ms);
     // No step has come: a second repaint in the same frame goes through.
     EXPECT_FALSE(pacing.holdRepaint(2 * ms));
-    // Steps that stopped more than two frames ago no longer hold anything.
+    // Steps that stopped more than two frames ago no longer hold anything, even in a frame
+    // that has had its paint.
     EXPECT_FALSE(pacing.paintAfterStep(3 * ms, false));
-    pacing.painted(3 * ms);
-    EXPECT_FALSE(pacing.holdRepaint(24 * ms));
+    pacing.painted(24 * ms);
+    EXPECT_FALSE(pacing.holdRepaint(25 * ms));
     EXPECT_FALSE(pacing.holding());
 }
 

@@ -232,6 +232,8 @@ void TouchLockTest::aTouchHeldButMovingDoesNotUnlock()
     const QPoint at = pointOn(Target::Surface);
     QTest::touchEvent(&w, touchScreen_).press(0, at);
     QTest::touchEvent(&w, touchScreen_).move(0, at + QPoint(-40, 0));
+    // The move ends the hold at once; past its time, nothing has come of it either.
+    QVERIFY(!w.touchGuard().holdDeadline());
     QTest::qWait(TouchGuard::HoldMilliseconds + 500);
     QVERIFY(!w.Panel1->isVisible());
     QTest::touchEvent(&w, touchScreen_).release(0, at + QPoint(-40, 0));

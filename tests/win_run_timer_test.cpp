@@ -6,7 +6,8 @@
 
 // The run timer's rules as the window sees them: ticks are messages of its own thread, at most
 // one waits in the queue however many expirations pass, and none of an old setting is run.
-// Asserted by order and count; the waits only give the timer time to expire.
+// Asserted by order and count: the tests wait for ticks, however long they take, and the
+// sleeps only let more expirations pass.
 namespace
 {
 
@@ -58,6 +59,20 @@ protected:
         }
     }
 
+    // Waits, however long a busy machine takes, until a tick has been posted, and leaves it in
+    // the queue.
+    bool waitForQueuedTick()
+    {
+        MSG message;
+        for (int tries = 0; tries < 2'000; ++tries) {
+            if (PeekMessageW(&message, window, tickMessage, tickMessage, PM_NOREMOVE)) {
+                return true;
+            }
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_POSTMESSAGE);
+        }
+        return false;
+    }
+
     HWND window = nullptr;
     int accepted = 0;
 };
@@ -77,7 +92,8 @@ TEST_F(RunTimerTest, MissedExpirationsComeAsOneTick)
     RunTimer timer(window, tickMessage);
     timer.setInterval(1);
     timer.setEnabled(true);
-    // Some 50 expirations pass while the thread does not look at its queue.
+    ASSERT_TRUE(waitForQueuedTick());
+    // Some 50 more expirations pass while the thread does not look at its queue.
     Sleep(50);
     EXPECT_EQ(drainTicks(timer), 1);
     EXPECT_EQ(accepted, 1);
@@ -91,7 +107,7 @@ TEST_F(RunTimerTest, NoTickRunsAfterTheTimerIsDisabled)
     RunTimer timer(window, tickMessage);
     timer.setInterval(1);
     timer.setEnabled(true);
-    Sleep(20);
+    ASSERT_TRUE(waitForQueuedTick());
     timer.setEnabled(false);
     EXPECT_FALSE(timer.isTicking());
     // The tick posted before is still in the queue, but it is not run.
@@ -106,7 +122,7 @@ TEST_F(RunTimerTest, ANewIntervalDropsTheTickOfTheOldOne)
     RunTimer timer(window, tickMessage);
     timer.setInterval(1);
     timer.setEnabled(true);
-    Sleep(20);
+    ASSERT_TRUE(waitForQueuedTick());
     timer.setInterval(2);
     EXPECT_EQ(drainTicks(timer), 1);
     EXPECT_EQ(accepted, 0);
@@ -152,6 +168,7 @@ TEST_F(RunTimerTest, ARefusalCountsAsEnabledAndOnlyANewIntervalTriesAgain)
     EXPECT_TRUE(told.empty());
     try {
         timer.setInterval(60);
+        ADD_FAILURE() << "a new interval was not refused";
     } catch (const ETimerRefused &refused) {
         EXPECT_STREQ(refused.what(), "タイマーを取得できません");
     }

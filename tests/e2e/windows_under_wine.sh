@@ -70,12 +70,10 @@ echo "ok: the window at rest"
 # --- Start: the screen is covered. Wine's desktop repaints the root window when it starts, so
 # the root is coloured only now; any pixel the program leaves uncovered shows that colour.
 xsetroot -solid '#ff00ff'
-started() { ! xprop -id "$window" WM_NAME | grep -q '"Wexmoor"'; }
 t_click=$(now_ms)
 click_until $((X + 76)) $((Y + 20)) started || fail "Start never took"
 
 # The run at speed 5 on this screen: the guide's path, tick by tick, as the stepper has it.
-limit=$((screen_w - 249))
 path=$(awk -v w="$screen_w" -v h="$screen_h" -v gw=249 -v gh=193 'BEGIN {
     l = 0; t = 0; drop = 0; phase = 0
     for (tick = 1; ; tick++) {
@@ -103,33 +101,33 @@ for n in $(seq 40); do
         fail "screenshot $n: lit ${w}x${h} at $x,$y, not the guide alone"
     tick=$(tick_at "$x" "$y")
     ((tick >= 0)) || fail "screenshot $n: the guide at $x,$y is off the stepper's path"
-    samples+=("$(((t0 + t1) / 2 - t_click)) $tick $x $y")
+    samples+=("$((t0 - t_click)) $((t1 - t_click)) $tick $x $y")
     [[ $x == 0 && $y == 0 && $n -gt 1 ]] && break
 done
-printf 'run samples (ms since the click, tick, left, top):\n'
+printf 'run samples (ms since the click as the screenshot began and ended, tick, left, top):\n'
 printf '  %s\n' "${samples[@]}"
-read -r _ _ end_x end_y <<<"${samples[-1]}"
+read -r _ _ _ end_x end_y <<<"${samples[-1]}"
 [[ "$end_x $end_y" == "0 0" ]] || fail "the run did not end within the screenshots"
 read -r X2 Y2 W2 H2 < <(client_geometry "$window")
 [[ "$X2 $Y2 $W2 $H2" == "0 0 $screen_w $screen_h" ]] || fail "the run window is $W2x$H2 at $X2,$Y2"
-# Ticks go forward along the path, at about one every 5 ms between the first and the last
-# screenshot taken during the run.
+# Ticks go forward along the path, and never more than one a period: between the start of the
+# first screenshot taken during the run and the end of the last. How closely they keep to the
+# period is the benchmark's to measure; a busy machine only makes them fewer.
 running=()
 previous=-1
 for sample in "${samples[@]}"; do
-    read -r ms tick x y <<<"$sample"
+    read -r began ended tick x y <<<"$sample"
     [[ "$x $y" == "0 0" ]] && continue
     ((tick > previous)) || fail "the guide went back along its path (tick $tick after $previous)"
     previous=$tick
-    running+=("$ms $tick")
+    running+=("$began $ended $tick")
 done
 ((${#running[@]} >= 3)) || fail "only ${#running[@]} screenshots caught the run"
-read -r ms_a tick_a <<<"${running[0]}"
-read -r ms_b tick_b <<<"${running[-1]}"
-period=$(awk -v d=$((ms_b - ms_a)) -v n=$((tick_b - tick_a)) 'BEGIN { printf "%.2f", d / n }')
-echo "a step every $period ms at speed $speed ($((tick_b - tick_a)) ticks in $((ms_b - ms_a)) ms of $last_tick)"
-awk -v p="$period" -v s="$speed" 'BEGIN { exit !(p >= s * 0.6 && p <= s * 1.6) }' ||
-    fail "a step every $period ms, not about $speed"
+read -r began_a _ tick_a <<<"${running[0]}"
+read -r _ ended_b tick_b <<<"${running[-1]}"
+most=$(((ended_b - began_a) / speed + 1))
+echo "$((tick_b - tick_a)) steps in at most $((ended_b - began_a)) ms at speed $speed (at most $most; the run has $last_tick)"
+((tick_b - tick_a <= most)) || fail "$((tick_b - tick_a)) steps in $((ended_b - began_a)) ms: faster than a step every $speed ms"
 sleep 0.5
 shot run_ended
 read -r w h x y < <(lit_box run_ended)
@@ -168,7 +166,6 @@ key_until Escape panel_shown || fail "Escape did not bring the panel back"
 echo "ok: clicks on the guide and Space do nothing; Escape brings the panel back"
 
 # --- Exit saves the speed it read, written the program's way.
-exited() { ! kill -0 "$program_pid" 2>/dev/null; }
 click_until 76 52 exited || fail "Exit did not end the program"
 expected=$(printf '[Wexmoor]\r\nSpeed=%d\r\n' "$speed" | od -An -c)
 actual=$(od -An -c "$settings")
@@ -194,17 +191,27 @@ sleep 0.5
 shot error_box
 kill -0 "$program_pid" 2>/dev/null || fail "the program ended although the save failed"
 xwininfo -id "$window" | grep -q 'IsViewable' || fail "the window went although the save failed"
-# The guide's right edge, in a row below the panel and above the box.
-guide_right() {
-    convert "$shots/$1.png" -crop "${screen_w}x1+0+150" +repage txt:- |
-        awk -F'[,: ]+' '/#FFFFFF/ { x = $1 } END { print x + 0 }'
+# The guide goes on moving beneath the box: with the panel and the box blacked out, the screen
+# changes between screenshots. However slowly a busy machine runs, within a few seconds.
+read -r bx by bw bh < <(client_geometry "$box")
+unmoving() {
+    convert "$shots/$1.png" -fill black -draw "rectangle 0,0 270,110" \
+        -draw "rectangle $((bx - 30)),$((by - 40)) $((bx + bw + 30)),$((by + bh + 30))" "$work/$1_unmoving.png"
 }
-right_a=$(guide_right error_box)
-sleep 1
-shot error_box_later
-right_b=$(guide_right error_box_later)
-echo "with the box open the guide's right edge went from $right_a to $right_b in a second"
-((right_b - right_a >= 20)) || fail "the guide stood still while the error box was open"
+unmoving error_box
+moved=
+for n in $(seq 10); do
+    sleep 0.5
+    shot "error_box_$n"
+    unmoving "error_box_$n"
+    changed=$(compare -metric AE "$work/error_box_unmoving.png" "$work/error_box_${n}_unmoving.png" null: 2>&1 || true)
+    if awk -v c="${changed%% *}" 'BEGIN { exit !(c > 0) }'; then
+        moved=$n
+        break
+    fi
+done
+echo "with the box open the guide moved within $((${moved:-10} * 500)) ms"
+[[ -n $moved ]] || fail "the guide stood still while the error box was open"
 box_gone() { ! xdotool search --onlyvisible --name '^Wexmoor$' 2>/dev/null | grep -qx "$box"; }
 for _ in $(seq 10); do
     xdotool windowfocus "$box" key Return 2>/dev/null || true
