@@ -105,7 +105,8 @@ void TfrmMain::createControls()
     pacer_ = new FramePacer(this);
     screenSaver_ = new ScreenSaverInhibitor(this);
     Timer1->onTickingChanged = [this](bool ticking) { screenSaver_->setInhibited(ticking); };
-    touchFilter_ = new TouchFilter(*this, *this);
+    // Parented to the window, which ends it.
+    new TouchFilter(*this, *this);
     frameWatch_ = std::make_unique<PropertyWatch>(*this, [this] { sizeFromFrame(); });
     connect(Timer1, &RunTimer::timeout, this, [this] { RunHandler([this] { Timer1Timer(); }); });
     connect(

@@ -17,7 +17,6 @@ class QPushButton;
 class QSlider;
 class RunTimer;
 class ScreenSaverInhibitor;
-class TouchFilter;
 
 // The main window. At rest it shows the control panel and the guide framing the instructions;
 // Start turns it into a black borderless surface over the whole primary screen, on which the
@@ -74,7 +73,6 @@ private:
 
     FramePacer *pacer_ = nullptr;
     ScreenSaverInhibitor *screenSaver_ = nullptr;
-    TouchFilter *touchFilter_ = nullptr;
     std::unique_ptr<PropertyWatch> frameWatch_;
     bool shownOnce_ = false;
     // A left press on the bare surface, waiting for its release.

@@ -55,21 +55,6 @@ int CloseDescriptor(int fd)
     return result;
 }
 
-std::string FolderOf(const std::string &path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string FileNameOf(const std::string &path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Only a regular file is read: a FIFO would block the open or the read, a device could be read
 // for ever. Such a file is refused as a folder is, before it is opened and again once it is
 // open (it may have been swapped in between); opening without blocking keeps even that safe.

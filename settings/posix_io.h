@@ -64,7 +64,4 @@ private:
     int fd_;
 };
 
-std::string FolderOf(const std::string &path);
-std::string FileNameOf(const std::string &path);
-
 } // namespace settings_io

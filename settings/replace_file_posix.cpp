@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <string>
 #include <sys/stat.h>
 #include <vector>
 
@@ -15,6 +16,21 @@ namespace
 {
 
 constexpr int namesToTry = 100;
+
+std::string FolderOf(const std::string &path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string FileNameOf(const std::string &path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
 // A settings file that is a symbolic link stays one: the link's target is what gets replaced.
 std::string followLinks(std::string path)

@@ -25,7 +25,7 @@ public:
     // The primary screen's size, asked for afresh at every call.
     virtual layout::Size screenSize() const = 0;
     // Told after every step of a run, once the guide is placed.
-    virtual void guideStepped(bool runEnded) { (void)runEnded; }
+    virtual void guideStepped(bool runEnded) = 0;
 
     virtual int speedPosition() const = 0;
     // Clamps the position into the control's range; a changed position fires tbSpeedChange.

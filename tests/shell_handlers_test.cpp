@@ -108,7 +108,11 @@ protected:
         GuideMotion = TGuideMotion {};
     }
 
-    void TearDown() override { removeSettings(); }
+    void TearDown() override
+    {
+        settings_io::ClearIoFaults();
+        removeSettings();
+    }
 
     void removeSettings()
     {
@@ -178,7 +182,6 @@ TEST_F(HandlersTest, AReadErrorIsReportedAndTheEntriesBeforeItStayApplied)
     EXPECT_EQ(run([&] { handlers_.FormCreate(); }),
         (Calls { "speed set 20", "error box: I/O エラー (" + std::to_string(readFault) + ")" }));
     EXPECT_EQ(view_.speed, 20);
-    settings_io::ClearIoFaults();
 }
 
 TEST_F(HandlersTest, StartGoesIntoRunModeInOrder)
