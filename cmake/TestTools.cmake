@@ -15,6 +15,22 @@ function(wexmoor_find_test_program found_var program package)
     endif()
 endfunction()
 
+# Sets found_var to TRUE when every program named is on the PATH. Each is given as
+# program:package.
+function(wexmoor_find_test_programs found_var)
+    set(all_found TRUE)
+    foreach(program_and_package ${ARGN})
+        string(REPLACE ":" ";" pair ${program_and_package})
+        list(GET pair 0 program)
+        list(GET pair 1 package)
+        wexmoor_find_test_program(found ${program} ${package})
+        if(NOT found)
+            set(all_found FALSE)
+        endif()
+    endforeach()
+    set(${found_var} ${all_found} PARENT_SCOPE)
+endfunction()
+
 function(wexmoor_note_missing_package package)
     set_property(GLOBAL APPEND PROPERTY WEXMOOR_MISSING_PACKAGES ${package})
 endfunction()

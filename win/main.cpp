@@ -13,32 +13,13 @@
 
 TfrmMain *frmMain = nullptr;
 
-namespace
-{
-
-MONITORINFO primaryMonitor()
-{
-    MONITORINFO info {};
-    info.cbSize = sizeof info;
-    GetMonitorInfoW(MonitorFromPoint(POINT { 0, 0 }, MONITOR_DEFAULTTOPRIMARY), &info);
-    return info;
-}
-
-} // namespace
-
 TfrmMain::TfrmMain(HINSTANCE instance)
     : MainWindowHandlers(static_cast<MainView &>(*this))
     , instance_(instance)
 {
     frmMain = this;
     QueryPerformanceFrequency(&counterFrequency_);
-    HDC screen = GetDC(nullptr);
-    const int refresh = GetDeviceCaps(screen, VREFRESH);
-    ReleaseDC(nullptr, screen);
-    // 0 and 1 stand for the hardware's default rate.
-    if (refresh > 1) {
-        frames_.setPeriod(1'000'000'000 / refresh);
-    }
+    readFrameRate();
     registerClasses();
     const std::wstring title = Wide(layout::ApplicationTitle);
     handle_ = CreateWindowExW(0, window_ids::WindowClass, title.c_str(),
@@ -193,6 +174,8 @@ LRESULT TfrmMain::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_DISPLAYCHANGE:
+        readFrameRate();
+        [[fallthrough]];
     case WM_SETTINGCHANGE:
         if (runMode_) {
             coverPrimaryMonitor();
@@ -343,6 +326,25 @@ void TfrmMain::enterRunMode()
 
 // The whole primary monitor, task bar included: a plain window that happens to cover it, kept
 // above the task bar.
+MONITORINFO TfrmMain::primaryMonitor()
+{
+    MONITORINFO info {};
+    info.cbSize = sizeof info;
+    GetMonitorInfoW(MonitorFromPoint(POINT { 0, 0 }, MONITOR_DEFAULTTOPRIMARY), &info);
+    return info;
+}
+
+void TfrmMain::readFrameRate()
+{
+    HDC screen = GetDC(nullptr);
+    const int refresh = GetDeviceCaps(screen, VREFRESH);
+    ReleaseDC(nullptr, screen);
+    // 0 and 1 stand for the hardware's default rate.
+    if (refresh > 1) {
+        frames_.setPeriod(1'000'000'000 / refresh);
+    }
+}
+
 void TfrmMain::coverPrimaryMonitor()
 {
     const RECT screen = primaryMonitor().rcMonitor;

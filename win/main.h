@@ -81,6 +81,9 @@ private:
     RECT guideRect() const;
     bool onGuide(POINT point) const;
     void coverPrimaryMonitor();
+    static MONITORINFO primaryMonitor();
+    // The display's frame period, for pacing the guide's paints.
+    void readFrameRate();
     void activated(bool active);
     void speedMayHaveChanged();
 
@@ -96,7 +99,6 @@ private:
     HWND toolTips_ = nullptr;
 
     TextScale scale_;
-    int dotsPerInch_ = 96;
     std::wstring fontFamily_;
     HFONT font_ = nullptr;
     HIMAGELIST startPictures_ = nullptr;

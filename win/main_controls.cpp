@@ -103,14 +103,16 @@ void TfrmMain::addToolTip(HWND control, const char *text)
 
 void TfrmMain::applyScale(int dotsPerInch)
 {
-    dotsPerInch_ = dotsPerInch > 0 ? dotsPerInch : 96;
+    if (dotsPerInch <= 0) {
+        dotsPerInch = 96;
+    }
     if (fontFamily_.empty()) {
         fontFamily_ = ChosenFontFamily();
     }
     HFONT designed = CreateUiFont(fontFamily_, layout::FontPixelHeight);
-    HFONT font = dotsPerInch_ == 96
+    HFONT font = dotsPerInch == 96
         ? designed
-        : CreateUiFont(fontFamily_, FontPixelsAt(layout::FontPixelHeight, dotsPerInch_));
+        : CreateUiFont(fontFamily_, FontPixelsAt(layout::FontPixelHeight, dotsPerInch));
     scale_ = TextScale(TextHeightOf(font), TextHeightOf(designed));
     if (designed != font) {
         DeleteObject(designed);
@@ -189,10 +191,7 @@ void TfrmMain::placeLabel(HWND label, const layout::Label &entry)
 // Centred on the primary monitor's work area, at the window's outer size for the density.
 void TfrmMain::centreOnPrimaryMonitor()
 {
-    MONITORINFO monitor {};
-    monitor.cbSize = sizeof monitor;
-    GetMonitorInfoW(MonitorFromPoint(POINT { 0, 0 }, MONITOR_DEFAULTTOPRIMARY), &monitor);
-    const RECT area = monitor.rcWork;
+    const RECT area = primaryMonitor().rcWork;
     const layout::Size outer = scale_.apply(layout::OuterSize);
     SetWindowPos(handle_, nullptr, area.left + (area.right - area.left - outer.width) / 2,
         area.top + (area.bottom - area.top - outer.height) / 2, outer.width, outer.height,

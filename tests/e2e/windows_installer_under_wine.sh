@@ -3,17 +3,18 @@
 # program lands in the user's own program folder with a Start-menu entry and an uninstall entry
 # of the user's, and the uninstaller takes all of it away again, the settings file included.
 #
-#   windows_installer_under_wine.sh PROGRAM.exe INSTALLER.nsi README.txt
+#   windows_installer_under_wine.sh PROGRAM.exe INSTALLER.nsi README.txt VERSION
 set -euo pipefail
 
 program=$(realpath "$1")
 script=$(realpath "$2")
 readme=$(realpath "$3")
+version=$4
 screen_w=320
 screen_h=240
 source "$(dirname "${BASH_SOURCE[0]}")/wine_session.sh"
 
-makensis -V2 -DVERSION=1.10 -DPROGRAM="$program" -DREADME="$readme" \
+makensis -V2 -DVERSION="$version" -DPROGRAM="$program" -DREADME="$readme" \
     -DOUTFILE="$work/setup.exe" "$script" >"$work/makensis.log" 2>&1 ||
     fail "makensis: $(cat "$work/makensis.log")"
 
