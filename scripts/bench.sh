@@ -21,8 +21,10 @@ echo "=== The stepper: whole runs, medians of 5"
 work=$(mktemp -d)
 xserver=
 wineserver=/usr/lib/wine/wineserver
+# Only the wine server of this script's own prefix is ended, never one of the user's.
+own_prefix=
 cleanup() {
-    [[ -n ${WINEPREFIX:-} ]] && "$wineserver" -k </dev/null >/dev/null 2>&1
+    [[ -n $own_prefix ]] && WINEPREFIX=$own_prefix "$wineserver" -k </dev/null >/dev/null 2>&1
     [[ -n $xserver ]] && kill "$xserver" 2>/dev/null
     rm -rf "$work"
 }
@@ -61,6 +63,7 @@ cmake -S "$root" -B "$win_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TES
 cmake --build "$win_build" --target win_tick_bench >/dev/null
 # A prefix of its own, made with this display, so that wine's desktop is this screen.
 export WINEPREFIX="$work/wine-prefix" WINEDEBUG=-all LANG=C.UTF-8
+own_prefix=$WINEPREFIX
 mkdir -p "$WINEPREFIX"
 "$wineserver" -p </dev/null >/dev/null 2>&1
 /usr/lib/wine/wine64 wineboot -u </dev/null >/dev/null 2>&1

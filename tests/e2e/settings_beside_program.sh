@@ -81,11 +81,6 @@ press_exit() {
     xdotool mousemove $((x + 76)) $((y + 52)) click 1
 }
 
-ended() {
-    for _ in $(seq 50); do kill -0 "$program_pid" 2>/dev/null || return 0; sleep 0.1; done
-    return 1
-}
-
 # name | bytes given to printf | the speed it saves
 cases=(
     'as written|[Wexmoor]\r\nSpeed=30\r\n|30'

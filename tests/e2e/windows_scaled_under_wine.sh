@@ -33,7 +33,6 @@ centre_x=$((X + WIDTH / 2))
 ((centre_x >= screen_w / 2 - 3 && centre_x <= screen_w / 2 + 3)) || fail "not centred across: $centre_x"
 
 xsetroot -solid '#ff00ff'
-started() { ! xprop -id "$window" WM_NAME | grep -q '"Wexmoor"'; }
 click_until $((X + $(at 76))) $((Y + $(at 20))) started || fail "Start never took"
 shot run
 read -r gw gh gx gy < <(lit_box run)
@@ -84,7 +83,6 @@ panel_shown() {
     [[ $(pixel probe "$(at 150)" "$(at 66)") == "$face" ]]
 }
 click_until $((screen_w - 50)) $((screen_h - 50)) panel_shown || fail "the panel did not come back"
-exited() { ! kill -0 "$program_pid" 2>/dev/null; }
 click_until "$(at 76)" "$(at 52)" exited || fail "Exit did not end the program"
 expected=$(printf '[Wexmoor]\r\nSpeed=10\r\n' | od -An -c)
 [[ "$(od -An -c "$settings")" == "$expected" ]] || fail "settings file after Exit: $(od -An -c "$settings")"

@@ -43,7 +43,6 @@ start_program() {
     window=$(wait_for_window Wexmoor) || fail "no window appeared"
 }
 
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
 # How many pixels of a box (W H X Y) are of a colour given as r,g,b.
 count_colour() {
     local r g b
@@ -55,23 +54,10 @@ count_colour() {
 darkest() {
     convert "$shots/$1.png" -crop "$2x$3+$4+$5" +repage -colorspace gray -format '%[fx:int(255*minima)]' info:
 }
-ended() {
-    for _ in $(seq 50); do kill -0 "$program_pid" 2>/dev/null || return 0; sleep 0.1; done
-    return 1
-}
-# Wine drops input that comes before a window is ready for it: give it again until `condition`
-# holds (checked for a second after each time), at most ten times.
-until_after() {
-    local condition=$1
-    shift
-    for _ in $(seq 10); do
-        "$@"
-        for _ in $(seq 20); do
-            "$condition" && return 0
-            sleep 0.05
-        done
-    done
-    return 1
-}
+# Wine drops input that comes before a window is ready for it: the input is given again until
+# the condition holds.
 click_until() { until_after "$3" xdotool mousemove "$1" "$2" click 1; }
 key_until() { until_after "$2" xdotool key "$1"; }
+# Start empties the caption that wine shows as WM_NAME.
+started() { ! xprop -id "$window" WM_NAME | grep -q '"Wexmoor"'; }
+exited() { ! kill -0 "$program_pid" 2>/dev/null; }

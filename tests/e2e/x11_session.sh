@@ -96,3 +96,24 @@ lit_box() {
 pixel() {
     convert "${shots:-$work}/$1.png" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
 }
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+# Waits up to five seconds for the program started as program_pid to end.
+ended() {
+    for _ in $(seq 50); do kill -0 "$program_pid" 2>/dev/null || return 0; sleep 0.1; done
+    return 1
+}
+# Gives input again until `condition` holds (checked for a second after each time), at most ten
+# times: input that comes before a window is ready for it is lost.
+until_after() {
+    local condition=$1
+    shift
+    for _ in $(seq 10); do
+        "$@"
+        for _ in $(seq 20); do
+            "$condition" && return 0
+            sleep 0.05
+        done
+    done
+    return 1
+}
