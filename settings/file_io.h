@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -27,12 +28,21 @@ public:
 
     // Returns the number of bytes read, 0 at the end of the file.
     std::size_t read(char *buffer, std::size_t size);
+    // Moves the read position past a hole that starts there (a stretch of a sparse file that
+    // holds no data and reads as NUL bytes) without reading it, and returns the hole's length:
+    // 0 where none starts, or where the OS cannot tell.
+    std::uint64_t skipHole();
     // Closes the file and reports a failure to do so; the destructor closes quietly.
     void close();
 
 private:
     NativeHandle handle_;
     bool open_ = false;
+#ifndef _WIN32
+    std::uint64_t position_ = 0;
+    // Where the stretch of data that holds position_ ends, as far as the OS has said.
+    std::uint64_t dataEnd_ = 0;
+#endif
 };
 
 // Writes the bytes to a new file beside the target, flushes it to disk and renames it over the

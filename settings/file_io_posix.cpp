@@ -84,13 +84,40 @@ InputFile::~InputFile()
     }
 }
 
+// Reads at a position of its own, so that looking for holes never moves what is read next.
 std::size_t InputFile::read(char *buffer, std::size_t size)
 {
-    const ssize_t got = Checked(IoStep::Read, [&] { return ::read(handle_, buffer, size); });
+    const ssize_t got = Checked(IoStep::Read,
+        [&] { return ::pread(handle_, buffer, size, static_cast<off_t>(position_)); });
     if (got < 0) {
         Raise(errno);
     }
+    position_ += static_cast<std::uint64_t>(got);
     return static_cast<std::size_t>(got);
+}
+
+std::uint64_t InputFile::skipHole()
+{
+    if (position_ < dataEnd_) {
+        return 0;
+    }
+    const auto here = static_cast<off_t>(position_);
+    off_t data = lseek(handle_, here, SEEK_DATA);
+    off_t dataEnd = -1;
+    if (data >= 0) {
+        dataEnd = lseek(handle_, data, SEEK_HOLE);
+    } else if (errno == ENXIO) {
+        // No data from here on: the rest of the file, if any, is one hole.
+        data = dataEnd = lseek(handle_, 0, SEEK_END);
+    }
+    if (data < here || dataEnd < data) {
+        // The file system cannot tell, or the file changed meanwhile: it is read as it is.
+        dataEnd_ = UINT64_MAX;
+        return 0;
+    }
+    position_ = static_cast<std::uint64_t>(data);
+    dataEnd_ = static_cast<std::uint64_t>(dataEnd);
+    return static_cast<std::uint64_t>(data - here);
 }
 
 void InputFile::close()

@@ -113,6 +113,12 @@ std::size_t InputFile::read(char *buffer, std::size_t size)
     return got;
 }
 
+// Holes are not looked for: a sparse settings file is as good as unheard of on Windows.
+std::uint64_t InputFile::skipHole()
+{
+    return 0;
+}
+
 void InputFile::close()
 {
     open_ = false;

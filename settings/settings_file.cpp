@@ -102,6 +102,14 @@ void LoadSettings(const std::string &path, const std::function<void(std::int32_t
     SpeedEntryReader reader(applySpeed);
     char buffer[4096];
     for (;;) {
+        // A hole in a sparse file reads as NUL bytes, and a run of NULs does no more than its
+        // first: that one ends the key or value it stands in. So a hole of any size is one NUL.
+        if (file.skipHole() > 0) {
+            if (!reader.feed(std::string_view("", 1))) {
+                break;
+            }
+            continue;
+        }
         const std::size_t got = file.read(buffer, sizeof buffer);
         if (got == 0 || !reader.feed(std::string_view(buffer, got))) {
             break;

@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#endif
+
 using settings_io::IoStep;
 
 namespace
@@ -333,5 +337,101 @@ TEST_F(SettingsFileTest, EntriesReadBeforeAFailureStayApplied)
         EXPECT_EQ(heldOpen(), descriptors);
     }
 }
+
+#ifndef _WIN32
+// --- Sparse files: a hole reads as NUL bytes, and is passed over rather than read. ---
+
+// Text, or where it is empty, a hole of that many bytes.
+struct Piece {
+    std::string text;
+    std::uint64_t hole = 0;
+};
+
+struct SparseCase {
+    std::string name;
+    std::vector<Piece> pieces;
+    std::vector<std::int32_t> applied;
+};
+
+void PrintTo(const SparseCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class SparseFileTest : public SettingsFileTest
+{
+protected:
+    // Writes the pieces, each hole left unwritten or, for a file that is not sparse, written out
+    // as NUL bytes.
+    static void writePieces(const std::string &file, const std::vector<Piece> &pieces, bool sparse)
+    {
+        const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        off_t at = 0;
+        for (const Piece &piece : pieces) {
+            const std::string bytes
+                = piece.hole > 0 && !sparse ? std::string(piece.hole, '\0') : piece.text;
+            ASSERT_EQ(
+                pwrite(fd, bytes.data(), bytes.size(), at), static_cast<ssize_t>(bytes.size()));
+            at += static_cast<off_t>(piece.hole > 0 ? piece.hole : piece.text.size());
+        }
+        ASSERT_EQ(ftruncate(fd, at), 0);
+        close(fd);
+    }
+
+    // True where the file system reports the file's holes as holes.
+    static bool holesAreReported(const std::string &file)
+    {
+        const int fd = open(file.c_str(), O_RDONLY);
+        struct stat info {
+        };
+        const bool reported = fstat(fd, &info) == 0 && lseek(fd, 0, SEEK_HOLE) < info.st_size;
+        close(fd);
+        return reported;
+    }
+};
+
+class SparseFile : public SparseFileTest, public testing::WithParamInterface<SparseCase>
+{
+};
+
+TEST_P(SparseFile, ReadsAsTheSameBytesWrittenOut)
+{
+    for (const bool sparse : { true, false }) {
+        writePieces(path(), GetParam().pieces, sparse);
+        EXPECT_EQ(load(path()), GetParam().applied) << (sparse ? "sparse" : "written out");
+    }
+}
+
+const std::uint64_t oneMegabyte = 1 << 20;
+
+INSTANTIATE_TEST_SUITE_P(Holes, SparseFile,
+    testing::Values(
+        SparseCase { "ending_a_value",
+            { { "Speed=15" }, { "", oneMegabyte }, { "\r\nSpeed=16\r\n" } }, { 15, 16 } },
+        SparseCase { "first", { { "", oneMegabyte }, { "\r\nSpeed=35\r\n" } }, { 35 } },
+        SparseCase {
+            "in_the_key", { { "Spe" }, { "", oneMegabyte }, { "ed=40\r\nSpeed=41\r\n" } }, { 41 } },
+        SparseCase {
+            "before_the_value", { { "Speed=" }, { "", oneMegabyte }, { "77\r\n" } }, { 0 } },
+        SparseCase { "between_cr_and_lf",
+            { { "Speed=20\r" }, { "", oneMegabyte }, { "\nSpeed=30\r\n" } }, { 20 } },
+        SparseCase { "last", { { "Speed=25" }, { "", oneMegabyte } }, { 25 } },
+        SparseCase { "before_an_end_of_file_byte",
+            { { "Speed=25\r\n" }, { "", oneMegabyte }, { "\x1aSpeed=26\r\n" } }, { 25 } }),
+    [](const auto &info) { return info.param.name; });
+
+// A read fault injected after a few reads fails the load if the hole is read through.
+TEST_F(SparseFileTest, AHugeHoleIsNotRead)
+{
+    writePieces(path(),
+        { { "Speed=15" }, { "", std::uint64_t { 64 } << 30 }, { "\r\nSpeed=16\r\n" } }, true);
+    if (!holesAreReported(path())) {
+        GTEST_SKIP() << "this file system does not report holes";
+    }
+    settings_io::InjectIoFault(IoStep::Read, readFault, 16);
+    EXPECT_EQ(load(path()), (std::vector<std::int32_t> { 15, 16 }));
+}
+#endif
 
 } // namespace

@@ -79,6 +79,23 @@ guide_h=$(px 193)
 (( y == 0 && x < $(px 120) )) || fail "the guide is not at the top-left corner"
 [[ $(pixel run_start $((x + 1)) $((guide_h / 2))) == "255,255,255" ]] || fail "no white frame"
 
+# How far along its path the guide lit at X,Y has come, in device pixels: along the top row,
+# down at the right edge and back along the second row. A narrow screen (one at 200%) has
+# rows short enough for the guide to be past the first one by the next screenshot.
+path_pos() {
+    local x=$1 y=$2 right=$((screen_w - guide_w))
+    if ((y == 0)); then
+        echo "$x"
+    elif ((x >= right - 1 && y < guide_h - 1)); then
+        echo $((right + y))
+    elif ((y <= guide_h + 1)); then
+        echo $((right + guide_h + right - x))
+    else
+        fail "the guide is past the second row: lit at $x,$y"
+    fi
+}
+pos=$(path_pos "$x" "$y")
+
 # Speed 30 from the settings file: the guide goes forward, and never by more than a step every
 # 30 ms between the start of the first screenshot and the end of the second. How closely the
 # ticks keep to the period is the benchmark's to measure; a busy machine only makes them fewer.
@@ -86,10 +103,11 @@ sleep 1
 shot run_later
 t3=$(now_ms)
 read -r w2 h2 x2 y2 < <(lit_box run_later)
-steps=$(awk -v d=$((x2 - x)) -v s="$scale" 'BEGIN { printf "%d", d / s / 5 + 0.5 }')
+pos2=$(path_pos "$x2" "$y2")
+steps=$(awk -v d=$((pos2 - pos)) -v s="$scale" 'BEGIN { printf "%d", d / s / 5 + 0.5 }')
 most=$(((t3 - t0) / 30 + 1))
 echo "later: lit ${w2}x${h2} at $x2,$y2, $steps steps in at most $((t3 - t0)) ms (at most $most)"
-(( y2 == 0 && steps > 0 )) || fail "the guide did not go forward along the top row"
+(( steps > 0 )) || fail "the guide did not go forward along its path"
 (( steps <= most )) || fail "$steps steps in $((t3 - t0)) ms: faster than a step every 30 ms"
 
 # Space must not reach the hidden Start button: the run goes on where it was.
@@ -97,7 +115,8 @@ xdotool key space
 sleep 0.3
 shot after_space
 read -r _ _ x_space y_space < <(lit_box after_space)
-(( y_space > y2 || x_space >= x2 )) || fail "Space restarted the run: guide at $x_space,$y_space"
+pos_space=$(path_pos "$x_space" "$y_space")
+(( pos_space >= pos2 )) || fail "Space restarted the run: guide at $x_space,$y_space"
 
 # A click on the black surface brings the panel back; the run goes on.
 xdotool mousemove $((screen_w - 50)) $((screen_h - 50)) click 1
@@ -114,7 +133,7 @@ xdotool mousemove $(px 76) $(px 20) click 1
 sleep 0.3
 shot restarted
 read -r w4 h4 x4 y4 < <(lit_box restarted)
-(( w4 >= guide_w - 1 && w4 <= guide_w + 1 && y4 == 0 && x4 < x_space )) ||
+(( w4 >= guide_w - 1 && w4 <= guide_w + 1 && y4 == 0 && x4 < pos_space )) ||
     fail "Start did not begin the run again: lit ${w4}x${h4} at $x4,$y4"
 xdotool key Escape
 sleep 0.3
