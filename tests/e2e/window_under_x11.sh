@@ -118,8 +118,11 @@ read -r _ _ x_space y_space < <(lit_box after_space)
 pos_space=$(path_pos "$x_space" "$y_space")
 (( pos_space >= pos2 )) || fail "Space restarted the run: guide at $x_space,$y_space"
 
-# A click on the black surface brings the panel back; the run goes on.
-xdotool mousemove $((screen_w - 50)) $((screen_h - 50)) click 1
+# A click on the black surface brings the panel back; the run goes on. A click on the guide does
+# nothing, so the click goes where the guide is not and will not be soon: below it while it is in
+# the top row or high on the way down, above it once it is lower.
+if ((y_space < guide_h / 2)); then click_y=$((screen_h - 50)); else click_y=50; fi
+xdotool mousemove 50 "$click_y" click 1
 sleep 0.3
 shot run_panel
 read -r w3 h3 x3 y3 < <(lit_box run_panel)
