@@ -27,6 +27,9 @@ mkdir -p "$shots"
 px() { # device pixels for a length in the window's own units
     awk -v v="$1" -v s="$scale" 'BEGIN { printf "%d", v * s + 0.5 }'
 }
+units() { # the window's own units for a length in device pixels
+    awk -v v="$1" -v s="$scale" 'BEGIN { printf "%d", v / s + 0.5 }'
+}
 
 start_x_server "${screen_w}x${screen_h}"
 start_window_manager "$wm"
@@ -79,22 +82,17 @@ guide_h=$(px 193)
 (( y == 0 && x < $(px 120) )) || fail "the guide is not at the top-left corner"
 [[ $(pixel run_start $((x + 1)) $((guide_h / 2))) == "255,255,255" ]] || fail "no white frame"
 
-# How far along its path the guide lit at X,Y has come, in device pixels: along the top row,
-# down at the right edge and back along the second row. A narrow screen (one at 200%) has
-# rows short enough for the guide to be past the first one by the next screenshot.
-path_pos() {
-    local x=$1 y=$2 right=$((screen_w - guide_w))
-    if ((y == 0)); then
-        echo "$x"
-    elif ((x >= right - 1 && y < guide_h - 1)); then
-        echo $((right + y))
-    elif ((y <= guide_h + 1)); then
-        echo $((right + guide_h + right - x))
-    else
-        fail "the guide is past the second row: lit at $x,$y"
-    fi
+# The guide's path on this screen in the window's units. A narrow screen (one at 200%) has rows
+# short enough for the guide to be past the first one by the next screenshot.
+path=$(guide_path "$(units $screen_w)" "$(units $screen_h)" 249 193)
+# The tick at which a screenshot shows the guide at X Y; a place on no tick fails the test.
+tick_of() {
+    local tick
+    tick=$(tick_at "$path" "$1" "$2" "$scale")
+    ((tick >= 0)) || fail "the guide at $1,$2 is off the stepper's path"
+    echo "$tick"
 }
-pos=$(path_pos "$x" "$y")
+tick=$(tick_of "$x" "$y")
 
 # Speed 30 from the settings file: the guide goes forward, and never by more than a step every
 # 30 ms between the start of the first screenshot and the end of the second. How closely the
@@ -103,8 +101,8 @@ sleep 1
 shot run_later
 t3=$(now_ms)
 read -r w2 h2 x2 y2 < <(lit_box run_later)
-pos2=$(path_pos "$x2" "$y2")
-steps=$(awk -v d=$((pos2 - pos)) -v s="$scale" 'BEGIN { printf "%d", d / s / 5 + 0.5 }')
+tick2=$(tick_of "$x2" "$y2")
+steps=$((tick2 - tick))
 most=$(((t3 - t0) / 30 + 1))
 echo "later: lit ${w2}x${h2} at $x2,$y2, $steps steps in at most $((t3 - t0)) ms (at most $most)"
 (( steps > 0 )) || fail "the guide did not go forward along its path"
@@ -115,8 +113,8 @@ xdotool key space
 sleep 0.3
 shot after_space
 read -r _ _ x_space y_space < <(lit_box after_space)
-pos_space=$(path_pos "$x_space" "$y_space")
-(( pos_space >= pos2 )) || fail "Space restarted the run: guide at $x_space,$y_space"
+tick_space=$(tick_of "$x_space" "$y_space")
+(( tick_space >= tick2 )) || fail "Space restarted the run: guide at $x_space,$y_space"
 
 # A click on the black surface brings the panel back; the run goes on. A click on the guide does
 # nothing, so the click goes where the guide is not and will not be soon: below it while it is in
@@ -136,7 +134,8 @@ xdotool mousemove $(px 76) $(px 20) click 1
 sleep 0.3
 shot restarted
 read -r w4 h4 x4 y4 < <(lit_box restarted)
-(( w4 >= guide_w - 1 && w4 <= guide_w + 1 && y4 == 0 && x4 < pos_space )) ||
+tick4=$(tick_of "$x4" "$y4")
+(( w4 >= guide_w - 1 && w4 <= guide_w + 1 && y4 == 0 && tick4 < tick_space )) ||
     fail "Start did not begin the run again: lit ${w4}x${h4} at $x4,$y4"
 xdotool key Escape
 sleep 0.3

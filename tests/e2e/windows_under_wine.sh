@@ -74,20 +74,8 @@ t_click=$(now_ms)
 click_until $((X + 76)) $((Y + 20)) started || fail "Start never took"
 
 # The run at speed 5 on this screen: the guide's path, tick by tick, as the stepper has it.
-path=$(awk -v w="$screen_w" -v h="$screen_h" -v gw=249 -v gh=193 'BEGIN {
-    l = 0; t = 0; drop = 0; phase = 0
-    for (tick = 1; ; tick++) {
-        if (phase == 0) { l += 5; if (l > w - gw) { l = w - gw; phase = 1; drop = 0 } }
-        else if (phase == 1) {
-            t += 5; drop += 5
-            if (t > h) { print tick, 0, 0; exit }
-            if (drop > gh) { t -= drop - gh; phase = (l != 0) ? 2 : 0 }
-        } else { l -= 5; if (l < 0) { l = 0; phase = 1; drop = 0 } }
-        print tick, l, t
-    }
-}')
+path=$(guide_path "$screen_w" "$screen_h" 249 193)
 last_tick=$(tail -n 1 <<<"$path" | cut -d' ' -f1)
-tick_at() { awk -v x="$1" -v y="$2" '$2 == x && $3 == y { print $1; found = 1; exit } END { if (!found) print -1 }' <<<"$path"; }
 
 samples=()
 for n in $(seq 40); do
@@ -99,7 +87,7 @@ for n in $(seq 40); do
     ((magenta == 0)) || fail "screenshot $n: $magenta pixels of the screen are not covered"
     ((w == 249 && h == (screen_h - y < 193 ? screen_h - y : 193))) ||
         fail "screenshot $n: lit ${w}x${h} at $x,$y, not the guide alone"
-    tick=$(tick_at "$x" "$y")
+    tick=$(tick_at "$path" "$x" "$y")
     ((tick >= 0)) || fail "screenshot $n: the guide at $x,$y is off the stepper's path"
     samples+=("$((t0 - t_click)) $((t1 - t_click)) $tick $x $y")
     [[ $x == 0 && $y == 0 && $n -gt 1 ]] && break

@@ -97,6 +97,32 @@ pixel() {
     convert "${shots:-$work}/$1.png" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
 }
 
+# The guide's path as the stepper makes it, in the window's own units, on a screen of W H for a
+# guide of GW GH: a line "TICK LEFT TOP" for each tick of a run, the last one its end at 0 0.
+guide_path() {
+    awk -v w="$1" -v h="$2" -v gw="$3" -v gh="$4" 'BEGIN {
+        l = 0; t = 0; drop = 0; phase = 0
+        for (tick = 1; ; tick++) {
+            if (phase == 0) { l += 5; if (l > w - gw) { l = w - gw; phase = 1; drop = 0 } }
+            else if (phase == 1) {
+                t += 5; drop += 5
+                if (t > h) { print tick, 0, 0; exit }
+                if (drop > gh) { t -= drop - gh; phase = (l != 0) ? 2 : 0 }
+            } else { l -= 5; if (l < 0) { l = 0; phase = 1; drop = 0 } }
+            print tick, l, t
+        }
+    }'
+}
+# The tick of a path (as guide_path prints it) at which a screenshot shows the guide at X Y, in
+# device pixels at SCALE (1 unless given); -1 where it is on no tick's place. Above 1, a place
+# may be a unit off, as the window's units are rounded to pixels.
+tick_at() {
+    awk -v x="$2" -v y="$3" -v s="${4:-1}" 'BEGIN { tolerance = s > 1 ? s : 0 }
+        function off(a, b) { return a > b ? a - b : b - a }
+        off($2 * s, x) <= tolerance && off($3 * s, y) <= tolerance { print $1; found = 1; exit }
+        END { if (!found) print -1 }' <<<"$1"
+}
+
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 # Waits up to five seconds for the program started as program_pid to end.
 ended() {
