@@ -324,8 +324,6 @@ void TfrmMain::enterRunMode()
     InvalidateRect(handle_, nullptr, TRUE);
 }
 
-// The whole primary monitor, task bar included: a plain window that happens to cover it, kept
-// above the task bar.
 MONITORINFO TfrmMain::primaryMonitor()
 {
     MONITORINFO info {};
@@ -345,6 +343,8 @@ void TfrmMain::readFrameRate()
     }
 }
 
+// The whole primary monitor, task bar included: a plain window that happens to cover it, kept
+// above the task bar.
 void TfrmMain::coverPrimaryMonitor()
 {
     const RECT screen = primaryMonitor().rcMonitor;
