@@ -3,6 +3,7 @@
 # WEXMOOR_REQUIRE_ALL_TESTS (the test command sets it), missing tools stop the configure there.
 
 set_property(GLOBAL PROPERTY WEXMOOR_MISSING_PACKAGES "")
+set_property(GLOBAL PROPERTY WEXMOOR_MISSING_BENCHMARK_PACKAGES "")
 
 # Sets found_var to TRUE when the program is on the PATH; otherwise notes its package.
 function(wexmoor_find_test_program found_var program package)
@@ -35,7 +36,19 @@ function(wexmoor_note_missing_package package)
     set_property(GLOBAL APPEND PROPERTY WEXMOOR_MISSING_PACKAGES ${package})
 endfunction()
 
+# A benchmark left out for want of a package; named at the end of the configure, as tests are.
+function(wexmoor_note_missing_benchmark_package benchmark package)
+    set_property(GLOBAL APPEND PROPERTY WEXMOOR_MISSING_BENCHMARK_PACKAGES "${benchmark} (${package})")
+endfunction()
+
 function(wexmoor_report_missing_packages)
+    get_property(benchmarks GLOBAL PROPERTY WEXMOOR_MISSING_BENCHMARK_PACKAGES)
+    if(benchmarks)
+        list(REMOVE_DUPLICATES benchmarks)
+        list(JOIN benchmarks ", " names)
+        message(NOTICE "Some benchmarks are left out, as their Debian packages are missing: "
+            "${names} (bash scripts/bench.sh installs them).")
+    endif()
     get_property(missing GLOBAL PROPERTY WEXMOOR_MISSING_PACKAGES)
     if(missing)
         list(REMOVE_DUPLICATES missing)

@@ -10,7 +10,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${WEXMOOR_BUILD_DIR:-$root/build}/bench
 ticks=${WEXMOOR_BENCH_TICKS:-300}
 
-"$root/scripts/setup.sh" --test
+"$root/scripts/setup.sh" --bench
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DWEXMOOR_BENCHMARKS=ON >/dev/null
 cmake --build "$build" >/dev/null
 

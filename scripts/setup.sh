@@ -1,15 +1,33 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building needs (with --test, also testing and benchmarking),
-# and only those that are missing: a second call installs nothing and needs no network.
+# Installs the Debian packages that a command needs, and only those that are missing: a second
+# call installs nothing and needs no network.
+#
+#   setup.sh                    building and running the program
+#   setup.sh --test             also every test: the native, sanitizer and Windows suites
+#   setup.sh --bench            the benchmarks, the Windows program's under wine included
+#   setup.sh --windows-package  the Windows packages alone (no Qt)
 set -euo pipefail
 
-packages=(cmake ninja-build g++ qt6-base-dev fonts-ipafont-gothic libxcb-screensaver0-dev)
-if [[ "${1:-}" == "--test" ]]; then
-    packages+=(libgtest-dev googletest libbenchmark-dev clang xvfb xauth x11-utils
+mode=${1:-}
+program=(cmake ninja-build g++ qt6-base-dev fonts-ipafont-gothic libxcb-screensaver0-dev)
+windows=(cmake ninja-build g++-mingw-w64-x86-64-posix)
+case $mode in
+"") packages=("${program[@]}") ;;
+--test)
+    packages=("${program[@]}" "${windows[@]}" libgtest-dev googletest clang xvfb xauth x11-utils
         x11-xserver-utils suckless-tools xdotool openbox icewm fluxbox imagemagick valgrind
-        dbus-daemon desktop-file-utils appstream g++-mingw-w64-x86-64-posix wine64 pkg-config
-        libxcb-damage0-dev nsis zip locales)
-fi
+        dbus-daemon desktop-file-utils appstream wine64 nsis locales)
+    ;;
+--bench)
+    packages=("${program[@]}" "${windows[@]}" libbenchmark-dev xvfb xauth pkg-config libxcb1-dev
+        libxcb-damage0-dev wine64)
+    ;;
+--windows-package) packages=("${windows[@]}" nsis zip) ;;
+*)
+    echo "usage: setup.sh [--test | --bench | --windows-package]" >&2
+    exit 2
+    ;;
+esac
 
 sudo=()
 if [[ $(id -u) -ne 0 ]]; then
@@ -46,7 +64,7 @@ install_missing() {
 install_missing "${packages[@]}"
 
 # libFuzzer and the sanitizers' runtime come with the runtime package of clang's own version.
-if [[ "${1:-}" == "--test" ]]; then
+if [[ $mode == --test ]]; then
     clang_major=$(clang --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -n 1)
     install_missing "libclang-rt-${clang_major}-dev"
 fi

@@ -9,11 +9,13 @@ build=${WEXMOOR_BUILD_DIR:-$root/build}
 release=$build/windows-release
 out=$build/windows-package
 
-"$root/scripts/setup.sh" --test
+"$root/scripts/setup.sh" --windows-package
 cmake -S "$root" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
 cmake --build "$release" --target wexmoor
-version=$(sed -n 's/^project(Wexmoor VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+# The project's version, as the configure read it from CMakeLists.txt.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$release/CMakeCache.txt")
+[[ -n $version ]] || { echo "no project version in $release/CMakeCache.txt" >&2; exit 1; }
 
 rm -rf "$out"
 stage=$out/Wexmoor-$version
@@ -21,7 +23,7 @@ mkdir -p "$stage"
 x86_64-w64-mingw32-strip -o "$stage/wexmoor.exe" "$release/win/wexmoor.exe"
 # The read-me in UTF-8 with CR LF line ends, which every Windows editor reads.
 printf '\xef\xbb\xbf' >"$stage/README.txt"
-sed 's/$/\r/' "$root/win/package/README.txt" >>"$stage/README.txt"
+sed 's/$/\r/' "$release/win/package/README.txt" >>"$stage/README.txt"
 
 zip_file=$out/wexmoor-$version-windows-x64.zip
 (cd "$out" && zip -q -X -r "$(basename "$zip_file")" "$(basename "$stage")")

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "version.h"
+
 #include <array>
 
 // The main window's layout and texts, shared by every front-end. Positions and sizes are in
@@ -47,7 +49,7 @@ struct Label {
 };
 
 constexpr Label Label1 { "Wexmoor", { 160, 16, 81, 12 } };
-constexpr Label Label2 { "Version 1.10", { 160, 32, 63, 12 } };
+constexpr Label Label2 { VersionLabelText, { 160, 32, 63, 12 } };
 constexpr Label Label3 { "(C) 開発チーム", { 160, 48, 99, 12 } };
 constexpr Label Label4 { "速", { 8, 77, 12, 12 } };
 constexpr Label Label5 { "遅", { 240, 77, 12, 12 } };

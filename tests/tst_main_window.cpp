@@ -53,6 +53,40 @@ protected:
     }
 };
 
+// Notes the guide's moves and the window's paints in the order they come: once the window has
+// been painted since the guide last moved, the screen shows where the guide is now.
+class MovesAndPaints : public QObject
+{
+public:
+    MovesAndPaints(QWidget &window, QWidget &guide)
+        : window_(window)
+        , guide_(guide)
+    {
+        window_.installEventFilter(this);
+        guide_.installEventFilter(this);
+    }
+
+    bool paintedSinceLastMove() const { return lastPaint_ > lastMove_; }
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (object == &guide_ && event->type() == QEvent::Move) {
+            lastMove_ = ++events_;
+        } else if (object == &window_ && event->type() == QEvent::Paint) {
+            lastPaint_ = ++events_;
+        }
+        return false;
+    }
+
+private:
+    QWidget &window_;
+    QWidget &guide_;
+    int events_ = 0;
+    int lastMove_ = 0;
+    int lastPaint_ = 0;
+};
+
 // Runs the event loop for a while, without QTest::qWait's coarse sleeps.
 void spin(int milliseconds)
 {
@@ -213,7 +247,7 @@ void MainWindowTest::restingLook()
     QCOMPARE(w.font().families().first(), QStringLiteral("ＭＳ Ｐゴシック"));
 
     QCOMPARE(w.Label1->text(), QStringLiteral("Wexmoor"));
-    QCOMPARE(w.Label2->text(), QStringLiteral("Version 1.10"));
+    QCOMPARE(w.Label2->text(), QStringLiteral("Version " WEXMOOR_VERSION));
     QVERIFY(!w.Label3->text().isEmpty());
     QCOMPARE(w.Label4->text(), QStringLiteral("速"));
     QCOMPARE(w.Label5->text(), QStringLiteral("遅"));
@@ -609,18 +643,25 @@ void MainWindowTest::theRunsLastStepIsPaintedAtOnce()
     w.tbSpeed->setValue(1);
     QTest::mouseClick(w.btnStart, Qt::LeftButton, {}, centreOf(w.btnStart));
     w.Timer1->setEnabled(false);
-    // The last descent, at the far right: the guide's next step takes its top below the screen.
+    // The last descent, at the far right, ten 1 ms steps before the one that takes the guide's
+    // top below the screen: the end falls in a frame that has had its paint.
     const QRect screen = screenGeometry();
     const int right = screen.width() - w.TPaper->width();
+    const int top = screen.height() - 4 - 10 * 5;
     GuideMotion.GuideLeft = right;
-    GuideMotion.GuideTop = screen.height() - 4;
+    GuideMotion.GuideTop = top;
     GuideMotion.RowDrop = 0;
     GuideMotion.Phase = Descend;
-    w.TPaper->move(right, screen.height() - 4);
+    w.TPaper->move(right, top);
     QCoreApplication::processEvents();
+    MovesAndPaints order(w, *w.TPaper);
     w.Timer1->setEnabled(true);
-    QVERIFY(spinUntil([&] { return !w.Timer1->enabled(); }, 5000));
+    QVERIFY(spinUntil([&] { return !w.Timer1->enabled(); }, 60000));
     QCOMPARE(w.TPaper->pos(), QPoint(0, 0));
+    // At once: the repaint the last step asks for is already on its way and waits for no
+    // frame, so delivering what is posted paints it, however late the ticks came.
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(order.paintedSinceLastMove());
 
     const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     const qreal ratio = w.devicePixelRatioF();
@@ -637,14 +678,17 @@ void MainWindowTest::copiedMovesLeaveTheSamePicture()
     createWindow();
     TfrmMain &w = *window_;
     QVERIFY(!w.TPaper->testAttribute(Qt::WA_OpaquePaintEvent));
+    MovesAndPaints order(w, *w.TPaper);
     w.tbSpeed->setValue(20);
     QTest::mouseClick(w.btnStart, Qt::LeftButton, {}, centreOf(w.btnStart));
     QVERIFY(w.TPaper->testAttribute(Qt::WA_OpaquePaintEvent));
     // Across the top row, down the right edge and back along the next row.
     const int right = screenGeometry().width() - w.TPaper->width();
-    QVERIFY(spinUntil([&] { return w.TPaper->y() > 0 && w.TPaper->x() < right - 50; }, 30000));
+    QVERIFY(spinUntil([&] { return w.TPaper->y() > 0 && w.TPaper->x() < right - 50; }, 60000));
     w.Timer1->setEnabled(false);
-    QCoreApplication::processEvents();
+    // Where ticks came late and two fell in one frame, the last move's paint is held to the
+    // next frame; until then the strip it uncovers is still to be filled.
+    QVERIFY(spinUntil([&] { return order.paintedSinceLastMove(); }, 60000));
     const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
         QImage::Format_RGB32);
     const qreal ratio = w.devicePixelRatioF();
