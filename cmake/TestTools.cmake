@@ -38,16 +38,16 @@ endfunction()
 
 # A benchmark left out for want of a package; named at the end of the configure, as tests are.
 function(wexmoor_note_missing_benchmark_package benchmark package)
-    set_property(GLOBAL APPEND PROPERTY WEXMOOR_MISSING_BENCHMARK_PACKAGES "${benchmark} (${package})")
+    set_property(GLOBAL APPEND PROPERTY WEXMOOR_MISSING_BENCHMARK_PACKAGES "${benchmark} needs ${package}")
 endfunction()
 
 function(wexmoor_report_missing_packages)
     get_property(benchmarks GLOBAL PROPERTY WEXMOOR_MISSING_BENCHMARK_PACKAGES)
     if(benchmarks)
         list(REMOVE_DUPLICATES benchmarks)
-        list(JOIN benchmarks ", " names)
+        list(JOIN benchmarks "; " names)
         message(NOTICE "Some benchmarks are left out, as their Debian packages are missing: "
-            "${names} (bash scripts/bench.sh installs them).")
+            "${names}. bash scripts/bench.sh installs them.")
     endif()
     get_property(missing GLOBAL PROPERTY WEXMOOR_MISSING_PACKAGES)
     if(missing)

@@ -19,16 +19,20 @@ suite() {
     fi
 }
 
+# Every switch is given, so that a build folder configured by hand before keeps none that
+# would leave tests out. The tests run side by side, one for each core; each owns its files.
 configure_build_test() {
     local dir=$1
     shift
-    cmake -S "$root" -B "$dir" -G Ninja -DWEXMOOR_WARNINGS_AS_ERRORS=ON -DWEXMOOR_REQUIRE_ALL_TESTS=ON "$@" >/dev/null &&
+    cmake -S "$root" -B "$dir" -G Ninja -DWEXMOOR_WARNINGS_AS_ERRORS=ON -DWEXMOOR_REQUIRE_ALL_TESTS=ON \
+        -DBUILD_TESTING=ON -DWEXMOOR_X11_TESTS=ON -DWEXMOOR_BENCHMARKS=OFF "$@" >/dev/null &&
         cmake --build "$dir" &&
-        (cd "$dir" && ctest --output-on-failure --timeout 600 | tee ctest.log)
+        (cd "$dir" && ctest --output-on-failure --timeout 600 -j "$(nproc)" | tee ctest.log)
 }
 
 rm -f "$build"/{native,sanitize,windows}/ctest.log
-suite native configure_build_test "$build/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+suite native configure_build_test "$build/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DWEXMOOR_CORE_ONLY=OFF -DWEXMOOR_FUZZ=OFF -DWEXMOOR_SANITIZERS=
 
 suite sanitizers configure_build_test "$build/sanitize" -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_COMPILER=clang++ -DWEXMOOR_CORE_ONLY=ON -DWEXMOOR_FUZZ=ON \
@@ -49,7 +53,8 @@ windows_suite() {
     "$wineserver" -p </dev/null >/dev/null 2>&1
     /usr/lib/wine/wine64 wineboot </dev/null >/dev/null 2>&1
     configure_build_test "$build/windows" -DCMAKE_BUILD_TYPE=Debug \
-        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DWEXMOOR_FUZZ=OFF \
+        -DWEXMOOR_SANITIZERS=
     local status=$?
     "$wineserver" -k </dev/null >/dev/null 2>&1
     return $status

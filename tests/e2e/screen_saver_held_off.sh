@@ -23,7 +23,7 @@ xdotool mousemove $((x + 76)) $((y + 20)) click 1
 # No input from here on: only the run keeps the screen saver away.
 seconds=0
 ended=
-while ((seconds < 20)); do
+while ((seconds < 120)); do
     sleep 0.5
     seconds=$((seconds + 1))
     [[ $(xssstate -s) == on ]] && fail "the screen saver came on during the run"
@@ -35,7 +35,7 @@ while ((seconds < 20)); do
 done
 [[ -n $ended ]] || fail "the run did not end"
 echo "ok: the screen saver stayed off for the $((seconds / 2)) s of the run"
-for _ in $(seq 40); do
+for _ in $(seq 600); do
     [[ $(xssstate -s) == on ]] && break
     sleep 0.1
 done

@@ -24,7 +24,7 @@ launch() {
 
 # The main window: the visible "Wexmoor" window that is not a dialog.
 wait_for_main_window() {
-    for _ in $(seq 100); do
+    for _ in $(seq 600); do
         for w in $(xdotool search --onlyvisible --name '^Wexmoor$' 2>/dev/null); do
             if ! is_box "$w"; then
                 window=$w
@@ -46,9 +46,9 @@ is_box() {
     xprop -id "$1" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG
 }
 
-# The error box, within a few seconds.
+# The error box, within a minute.
 wait_for_box() {
-    for _ in $(seq 50); do
+    for _ in $(seq 600); do
         for w in $(xdotool search --onlyvisible --name '^Wexmoor$' 2>/dev/null); do
             if is_box "$w"; then
                 box=$w
@@ -66,9 +66,11 @@ press_ok() {
     local bx by bw bh
     read -r bx by bw bh < <(client_geometry "$box")
     xdotool mousemove $((bx + bw - 50)) $((by + bh - 22)) click 1
-    sleep 0.3
-    xdotool search --onlyvisible --name '^Wexmoor$' | grep -qx "$box" && fail "OK did not close the box"
-    return 0
+    for _ in $(seq 600); do
+        xdotool search --onlyvisible --name '^Wexmoor$' | grep -qx "$box" || return 0
+        sleep 0.1
+    done
+    fail "OK did not close the box"
 }
 
 peak_memory_kib() {

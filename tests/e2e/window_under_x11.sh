@@ -65,18 +65,21 @@ fi
 centre_x=$((X + WIDTH / 2))
 (( centre_x > screen_w / 2 - 40 && centre_x < screen_w / 2 + 40 )) || fail "window not centred"
 # The new window has the keyboard, window manager or not.
-for _ in $(seq 40); do [[ $(xdotool getwindowfocus) == "$window" ]] && break; sleep 0.05; done
+for _ in $(seq 1200); do [[ $(xdotool getwindowfocus) == "$window" ]] && break; sleep 0.05; done
 [[ $(xdotool getwindowfocus) == "$window" ]] || fail "the window did not take the keyboard focus (it is on $(xdotool getwindowfocus))"
 
 # Start: the screen turns black but for the guide at the top-left corner.
-xdotool mousemove $((X + $(px 76))) $((Y + $(px 20))) click 1
-sleep 0.3
-t0=$(now_ms)
-shot run_start
-read -r w h x y < <(lit_box run_start)
-echo "after Start: lit ${w}x${h} at $x,$y"
 guide_w=$(px 249)
 guide_h=$(px 193)
+guide_alone() {
+    read -r w h x y < <(lit_box "$1")
+    (( w >= guide_w - 1 && w <= guide_w + 1 && h >= guide_h - 1 && h <= guide_h + 1 ))
+}
+xdotool mousemove $((X + $(px 76))) $((Y + $(px 20))) click 1
+shot_until run_start guide_alone || true
+t0=$shot_ms
+read -r w h x y < <(lit_box run_start)
+echo "after Start: lit ${w}x${h} at $x,$y"
 (( w >= guide_w - 1 && w <= guide_w + 1 && h >= guide_h - 1 && h <= guide_h + 1 )) ||
     fail "after Start the lit area is ${w}x${h}, not the guide's"
 (( y == 0 && x < $(px 120) )) || fail "the guide is not at the top-left corner"
@@ -120,9 +123,12 @@ tick_space=$(tick_of "$x_space" "$y_space")
 # nothing, so the click goes where the guide is not and will not be soon: below it while it is in
 # the top row or high on the way down, above it once it is lower.
 if ((y_space < guide_h / 2)); then click_y=$((screen_h - 50)); else click_y=50; fi
+panel_back() {
+    read -r w3 h3 x3 y3 < <(lit_box "$1")
+    (( x3 == 0 && y3 == 0 && w3 >= $(px 265) - 1 ))
+}
 xdotool mousemove 50 "$click_y" click 1
-sleep 0.3
-shot run_panel
+shot_until run_panel panel_back || true
 read -r w3 h3 x3 y3 < <(lit_box run_panel)
 echo "after a click on the surface: lit ${w3}x${h3} at $x3,$y3"
 (( x3 == 0 && y3 == 0 && w3 >= $(px 265) - 1 )) || fail "the panel did not come back"
@@ -131,21 +137,19 @@ echo "after a click on the surface: lit ${w3}x${h3} at $x3,$y3"
 # Start again: the panel goes and the run begins again at the corner. Escape brings the panel
 # back as a click would.
 xdotool mousemove $(px 76) $(px 20) click 1
-sleep 0.3
-shot restarted
+shot_until restarted guide_alone || true
 read -r w4 h4 x4 y4 < <(lit_box restarted)
 tick4=$(tick_of "$x4" "$y4")
 (( w4 >= guide_w - 1 && w4 <= guide_w + 1 && y4 == 0 && tick4 < tick_space )) ||
     fail "Start did not begin the run again: lit ${w4}x${h4} at $x4,$y4"
 xdotool key Escape
-sleep 0.3
-shot escape
+shot_until escape panel_back || true
 read -r w5 _ x5 y5 < <(lit_box escape)
 (( x5 == 0 && y5 == 0 && w5 >= $(px 265) - 1 )) || fail "Escape did not bring the panel back"
 
 # Exit closes the program and leaves the speed it read, written the program's way.
 xdotool mousemove $(px 76) $(px 52) click 1
-for _ in $(seq 50); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 600); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$program_pid" 2>/dev/null && fail "Exit did not end the program"
 expected=$(printf '[Wexmoor]\r\nSpeed=30\r\n' | od -An -c)
 actual=$(od -An -c "$work/wexmoor.INI")

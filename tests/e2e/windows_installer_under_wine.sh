@@ -36,7 +36,7 @@ echo "ok: installed into $(basename "$user_dir")'s AppData\\Local\\Programs\\Wex
 printf '[Wexmoor]\r\nSpeed=7\r\n' >"$folder/wexmoor.INI"
 "$wine" "$folder/uninstall.exe" /S </dev/null >"$work/uninstall.log" 2>&1 || fail "the uninstaller failed"
 # The uninstaller runs on from a copy of itself, so its work is waited for.
-for _ in $(seq 100); do [[ -d $folder || -f $entry ]] || break; sleep 0.1; done
+for _ in $(seq 600); do [[ -d $folder || -f $entry ]] || break; sleep 0.1; done
 [[ ! -d $folder ]] || fail "the uninstaller left $(ls "$folder")"
 [[ ! -f $entry ]] || fail "the uninstaller left the Start-menu entry"
 ! has_uninstall_entry || fail "the uninstall entry stayed"

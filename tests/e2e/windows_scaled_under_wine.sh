@@ -76,7 +76,7 @@ guide_alone_at_rest() {
     shot probe
     [[ "$(lit_box probe)" == "$gw $gh 0 0" ]]
 }
-for _ in $(seq 100); do guide_alone_at_rest && break; sleep 0.1; done
+for _ in $(seq 600); do guide_alone_at_rest && break; sleep 0.1; done
 guide_alone_at_rest || fail "the run did not end at the top-left"
 panel_shown() {
     shot probe

@@ -78,7 +78,7 @@ path=$(guide_path "$screen_w" "$screen_h" 249 193)
 last_tick=$(tail -n 1 <<<"$path" | cut -d' ' -f1)
 
 samples=()
-for n in $(seq 40); do
+for n in $(seq 600); do
     t0=$(now_ms)
     shot "run_$n"
     t1=$(now_ms)
@@ -91,6 +91,8 @@ for n in $(seq 40); do
     ((tick >= 0)) || fail "screenshot $n: the guide at $x,$y is off the stepper's path"
     samples+=("$((t0 - t_click)) $((t1 - t_click)) $tick $x $y")
     [[ $x == 0 && $y == 0 && $n -gt 1 ]] && break
+    # The run lasts seconds; a busy machine is given a minute.
+    (($(now_ms) - t_click < 60000)) || break
 done
 printf 'run samples (ms since the click as the screenshot began and ended, tick, left, top):\n'
 printf '  %s\n' "${samples[@]}"
@@ -116,8 +118,8 @@ read -r _ ended_b tick_b <<<"${running[-1]}"
 most=$(((ended_b - began_a) / speed + 1))
 echo "$((tick_b - tick_a)) steps in at most $((ended_b - began_a)) ms at speed $speed (at most $most; the run has $last_tick)"
 ((tick_b - tick_a <= most)) || fail "$((tick_b - tick_a)) steps in $((ended_b - began_a)) ms: faster than a step every $speed ms"
-sleep 0.5
-shot run_ended
+at_rest_after_run() { [[ "$(lit_box "$1")" == "249 193 0 0" ]]; }
+shot_until run_ended at_rest_after_run || true
 read -r w h x y < <(lit_box run_ended)
 [[ "$w $h $x $y" == "249 193 0 0" ]] || fail "after the run the guide is not at rest at the top-left: ${w}x${h} at $x,$y"
 echo "ok: Start covers the screen and the guide follows its path"
@@ -139,7 +141,7 @@ guide_alone_at_rest() {
     [[ "$(lit_box probe)" == "249 193 0 0" ]]
 }
 click_until 76 20 panel_hidden || fail "Start did not hide the panel"
-for _ in $(seq 60); do guide_alone_at_rest && break; sleep 0.1; done
+for _ in $(seq 600); do guide_alone_at_rest && break; sleep 0.1; done
 guide_alone_at_rest || fail "the second run did not end at the top-left"
 for _ in 1 2 3; do
     xdotool mousemove 120 160 click 1
@@ -180,7 +182,7 @@ shot error_box
 kill -0 "$program_pid" 2>/dev/null || fail "the program ended although the save failed"
 xwininfo -id "$window" | grep -q 'IsViewable' || fail "the window went although the save failed"
 # The guide goes on moving beneath the box: with the panel and the box blacked out, the screen
-# changes between screenshots. However slowly a busy machine runs, within a few seconds.
+# changes between screenshots. However slowly a busy machine runs, within a minute.
 read -r bx by bw bh < <(client_geometry "$box")
 unmoving() {
     convert "$shots/$1.png" -fill black -draw "rectangle 0,0 270,110" \
@@ -188,7 +190,7 @@ unmoving() {
 }
 unmoving error_box
 moved=
-for n in $(seq 10); do
+for n in $(seq 120); do
     sleep 0.5
     shot "error_box_$n"
     unmoving "error_box_$n"
@@ -198,23 +200,19 @@ for n in $(seq 10); do
         break
     fi
 done
-echo "with the box open the guide moved within $((${moved:-10} * 500)) ms"
+echo "with the box open the guide moved within $((${moved:-120} * 500)) ms"
 [[ -n $moved ]] || fail "the guide stood still while the error box was open"
 box_gone() { ! xdotool search --onlyvisible --name '^Wexmoor$' 2>/dev/null | grep -qx "$box"; }
-for _ in $(seq 10); do
+for _ in $(seq 30); do
     xdotool windowfocus "$box" key Return 2>/dev/null || true
-    for _ in $(seq 20); do box_gone && break 2; sleep 0.05; done
+    for _ in $(seq 40); do box_gone && break 2; sleep 0.05; done
 done
 box_gone || fail "OK did not close the error box"
 kill -0 "$program_pid" 2>/dev/null || fail "the program ended after the error box"
 echo "ok: a folder in the file's place brings up the error box, the run goes on and the window stays"
 # Closed from the keyboard this time, once the folder is gone: the close saves.
 rmdir "$settings"
-for _ in $(seq 10); do
-    xdotool windowfocus "$window" key alt+F4 2>/dev/null || true
-    ended && break
-done
-exited || fail "Alt+F4 did not close the program"
+until_after exited xdotool windowfocus "$window" key alt+F4 || fail "Alt+F4 did not close the program"
 expected=$(printf '[Wexmoor]\r\nSpeed=100\r\n' | od -An -c)
 [[ "$(od -An -c "$settings")" == "$expected" ]] || fail "nothing saved by Alt+F4"
 echo "ok: Alt+F4 saves and closes"

@@ -31,7 +31,7 @@ start_x_server() {
     Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp -noreset 3>"$work/display" </dev/null \
         >"$work/xvfb.log" 2>&1 &
     pids+=($!)
-    for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.05; done
+    for _ in $(seq 1200); do [[ -s "$work/display" ]] && break; sleep 0.05; done
     [[ -s "$work/display" ]] || fail "Xvfb did not start"
     export DISPLAY=":$(cat "$work/display")"
 }
@@ -48,7 +48,7 @@ start_window_manager() {
     pids+=($!)
     # A window manager announces itself by a _NET_SUPPORTING_WM_CHECK on the root window, some
     # while before it has finished starting (fluxbox takes the focus for itself at the end).
-    for _ in $(seq 100); do
+    for _ in $(seq 1200); do
         if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
             sleep 1
             return 0
@@ -72,12 +72,12 @@ frame_extents() {
     echo "${extents:-0 0 0 0}"
 }
 
-# Waits up to 10 s for a visible window whose name is exactly $1 and prints its id; with $2, a
-# window other than that one. xdotool's own --sync gives up when a window vanishes while it
-# looks, so it is asked again instead.
+# Waits up to a minute (a busy machine may take that long to start a program) for a visible
+# window whose name is exactly $1 and prints its id; with $2, a window other than that one.
+# xdotool's own --sync gives up when a window vanishes while it looks, so it is asked again.
 wait_for_window() {
     local found
-    for _ in $(seq 200); do
+    for _ in $(seq 1200); do
         found=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | grep -vx "${2:-none}" | head -n 1)
         [[ -n $found ]] && { echo "$found"; return 0; }
         sleep 0.05
@@ -87,6 +87,18 @@ wait_for_window() {
 
 # Screenshots of the whole screen, by name, in $shots (the scratch folder unless it is set).
 shot() { import -window root "${shots:-$work}/$1.png"; }
+# Takes screenshot $1 again until `$2 $1` holds, for up to a minute: what input changes shows
+# once the program has painted it, which a busy machine may take long to do. shot_ms is when
+# the last screenshot began.
+shot_until() {
+    for _ in $(seq 120); do
+        shot_ms=$(now_ms)
+        shot "$1"
+        "$2" "$1" && return 0
+        sleep 0.5
+    done
+    return 1
+}
 # The bounding box of everything in a screenshot that is not black, as W H X Y.
 lit_box() {
     convert "${shots:-$work}/$1.png" -bordercolor black -border 1 -format '%@' info: |
@@ -124,19 +136,19 @@ tick_at() {
 }
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
-# Waits up to five seconds for the program started as program_pid to end.
+# Waits up to a minute for the program started as program_pid to end.
 ended() {
-    for _ in $(seq 50); do kill -0 "$program_pid" 2>/dev/null || return 0; sleep 0.1; done
+    for _ in $(seq 600); do kill -0 "$program_pid" 2>/dev/null || return 0; sleep 0.1; done
     return 1
 }
-# Gives input again until `condition` holds (checked for a second after each time), at most ten
-# times: input that comes before a window is ready for it is lost.
+# Gives input again until `condition` holds (checked for two seconds after each time), for up to
+# a minute: input that comes before a window is ready for it is lost.
 until_after() {
     local condition=$1
     shift
-    for _ in $(seq 10); do
+    for _ in $(seq 30); do
         "$@"
-        for _ in $(seq 20); do
+        for _ in $(seq 40); do
             "$condition" && return 0
             sleep 0.05
         done
