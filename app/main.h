@@ -65,6 +65,7 @@ private:
     void showError(const std::string &text) override;
     void requestClose() override;
 
+    // main_controls.cpp
     void createControls();
     void createPanel();
     void createGuidance();
