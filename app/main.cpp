@@ -3,9 +3,9 @@
 #include "error_box.h"
 #include "frame_pacer.h"
 #include "guide_shape.h"
-#include "property_watch.h"
 #include "run_timer.h"
 #include "screen_saver_inhibitor.h"
+#include "x11_property_change_watch.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -78,12 +78,12 @@ void TfrmMain::enterRunMode()
     // A window manager may keep its panels above a plain window, and on Wayland a window cannot
     // place itself: the full-screen state covers the screen there too.
     showFullScreen();
-    chooseGuideMoves();
+    copyGuideWhenStepsAreFrames();
 }
 
 // On the run surface, where ticks come no faster than display frames, every move is a frame of
 // its own: copying the guide on the X server then costs less than repainting it.
-void TfrmMain::chooseGuideMoves()
+void TfrmMain::copyGuideWhenStepsAreFrames()
 {
     const bool running = windowFlags() & Qt::FramelessWindowHint;
     const qint64 tick = qint64(Timer1->interval()) * 1'000'000;

@@ -10,7 +10,7 @@
 
 class FramePacer;
 class GuideShape;
-class PropertyWatch;
+class X11PropertyChangeWatch;
 class QLabel;
 class QTextEdit;
 class QPushButton;
@@ -70,11 +70,11 @@ private:
     void createPanel();
     void createGuidance();
     void sizeFromFrame();
-    void chooseGuideMoves();
+    void copyGuideWhenStepsAreFrames();
 
     FramePacer *pacer_ = nullptr;
     ScreenSaverInhibitor *screenSaver_ = nullptr;
-    std::unique_ptr<PropertyWatch> frameWatch_;
+    std::unique_ptr<X11PropertyChangeWatch> frameWatch_;
     bool shownOnce_ = false;
     // A left press on the bare surface, waiting for its release.
     bool pressedOnSurface_ = false;

@@ -3,10 +3,10 @@
 #include "button_icons.h"
 #include "frame_pacer.h"
 #include "guide_shape.h"
-#include "property_watch.h"
 #include "run_timer.h"
 #include "screen_saver_inhibitor.h"
 #include "touch_filter.h"
+#include "x11_property_change_watch.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -77,7 +77,7 @@ void TfrmMain::createControls()
     Timer1->onTickingChanged = [this](bool ticking) { screenSaver_->setInhibited(ticking); };
     // Parented to the window, which ends it.
     new TouchFilter(*this, *this);
-    frameWatch_ = std::make_unique<PropertyWatch>(*this, [this] { sizeFromFrame(); });
+    frameWatch_ = std::make_unique<X11PropertyChangeWatch>(*this, [this] { sizeFromFrame(); });
     connect(Timer1, &RunTimer::timeout, this, [this] { RunHandler([this] { Timer1Timer(); }); });
     connect(
         btnStart, &QPushButton::clicked, this, [this] { RunHandler([this] { btnStartClick(); }); });
@@ -85,7 +85,7 @@ void TfrmMain::createControls()
         btnExit, &QPushButton::clicked, this, [this] { RunHandler([this] { btnExitClick(); }); });
     connect(tbSpeed, &QSlider::valueChanged, this, [this] {
         RunHandler([this] { tbSpeedChange(); });
-        chooseGuideMoves();
+        copyGuideWhenStepsAreFrames();
     });
 
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
