@@ -205,23 +205,21 @@ void TfrmMain::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
-// A click is a press and a release on the bare surface: a press dragged onto the guide or the
-// panel and let go there is none.
+// The bare surface is where no child is: not the guide, not the panel.
 void TfrmMain::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton) {
-        pressedOnSurface_ = childAt(event->position().toPoint()) == nullptr;
+        surfaceClick_.pressed(childAt(event->position().toPoint()) == nullptr);
     }
 }
 
 void TfrmMain::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton || !pressedOnSurface_) {
+    if (event->button() != Qt::LeftButton) {
         return;
     }
-    pressedOnSurface_ = false;
     const QPoint at = event->position().toPoint();
-    if (rect().contains(at) && childAt(at) == nullptr) {
+    if (surfaceClick_.released(rect().contains(at) && childAt(at) == nullptr)) {
         RunHandler([this] { FormClick(); });
     }
 }

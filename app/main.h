@@ -3,6 +3,7 @@
 #include "layout.h"
 #include "main_view.h"
 #include "main_window_handlers.h"
+#include "surface_click.h"
 
 #include <QWidget>
 
@@ -76,8 +77,7 @@ private:
     ScreenSaverInhibitor *screenSaver_ = nullptr;
     std::unique_ptr<X11PropertyChangeWatch> frameWatch_;
     bool shownOnce_ = false;
-    // A left press on the bare surface, waiting for its release.
-    bool pressedOnSurface_ = false;
+    SurfaceClick surfaceClick_;
     bool sizedFromFrame_ = false;
 };
 

@@ -1,8 +1,9 @@
-// The rules the front-ends share that decide by time: the touch guard and the frame pacing, with
-// the clock given by the test.
+// The rules the front-ends share: those that decide by time, the touch guard and the frame
+// pacing, with the clock given by the test; and when a click on the surface counts.
 #include "frame_grid.h"
 #include "frame_pacing.h"
 #include "run_timer_base.h"
+#include "surface_click.h"
 #include "touch_guard.h"
 
 #include <gtest/gtest.h>
@@ -221,6 +222,56 @@ TEST(FramePacingTest, TheLastStepOfARunIsPaintedAtOnce)
     pacing.painted(3 * ms);
     // With no steps expected any more, the next repaint is not held, even in the same frame.
     EXPECT_FALSE(pacing.holdRepaint(4 * ms));
+}
+
+// --- A click on the bare surface ---
+
+struct ClickCase {
+    std::string name;
+    bool pressOnSurface;
+    bool lostBetween;
+    bool releaseOnSurface;
+    bool clicks;
+};
+
+void PrintTo(const ClickCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class SurfaceClicks : public testing::TestWithParam<ClickCase>
+{
+};
+
+TEST_P(SurfaceClicks, PressAndReleaseBothOnTheBareSurface)
+{
+    const ClickCase &c = GetParam();
+    SurfaceClick click;
+    EXPECT_EQ(click.pressed(c.pressOnSurface), c.pressOnSurface);
+    if (c.lostBetween) {
+        click.cancelled();
+    }
+    EXPECT_EQ(click.released(c.releaseOnSurface), c.clicks);
+    // A release is one click at most.
+    EXPECT_FALSE(click.released(true));
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, SurfaceClicks,
+    testing::Values(ClickCase { "on_the_surface", true, false, true, true },
+        ClickCase { "dragged_onto_the_guide_or_off_the_window", true, false, false, false },
+        ClickCase { "dragged_from_the_guide_onto_the_surface", false, false, true, false },
+        ClickCase { "on_the_guide", false, false, false, false },
+        ClickCase { "mouse_lost_in_between", true, true, true, false }),
+    [](const auto &info) { return info.param.name; });
+
+TEST(SurfaceClickTest, AReleaseWithoutAPressIsNoClick)
+{
+    SurfaceClick click;
+    EXPECT_FALSE(click.released(true));
+    // A press elsewhere after one on the surface replaces it.
+    click.pressed(true);
+    click.pressed(false);
+    EXPECT_FALSE(click.released(true));
 }
 
 // --- The timer's rules ---

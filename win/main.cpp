@@ -111,31 +111,29 @@ LRESULT TfrmMain::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         break;
+    // The panel is a window of its own: the bare surface is where the guide is not.
     case WM_LBUTTONDOWN: {
         const POINT at { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
-        if (!onGuide(at)) {
-            pressed_ = true;
+        if (surfaceClick_.pressed(!onGuide(at))) {
             SetCapture(handle_);
         }
         return 0;
     }
     case WM_LBUTTONUP: {
         const POINT at { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
-        const bool wasPressed = pressed_;
-        pressed_ = false;
-        if (wasPressed) {
+        RECT client;
+        GetClientRect(handle_, &client);
+        const bool click = surfaceClick_.released(PtInRect(&client, at) && !onGuide(at));
+        if (GetCapture() == handle_) {
             ReleaseCapture();
-            RECT client;
-            GetClientRect(handle_, &client);
-            // A click is a press and a release on the bare surface; the guide takes its own.
-            if (PtInRect(&client, at) && !onGuide(at)) {
-                RunHandler([this] { FormClick(); });
-            }
+        }
+        if (click) {
+            RunHandler([this] { FormClick(); });
         }
         return 0;
     }
     case WM_CAPTURECHANGED:
-        pressed_ = false;
+        surfaceClick_.cancelled();
         return 0;
     case WM_TIMER:
         if (wParam == window_ids::HoldTimer) {

@@ -4,6 +4,7 @@
 #include "layout.h"
 #include "main_view.h"
 #include "main_window_handlers.h"
+#include "surface_click.h"
 #include "text_scale.h"
 
 #include <cstdint>
@@ -110,7 +111,7 @@ private:
     // Where the guide was when its place was last painted.
     RECT paintedGuide_ {};
     int reportedSpeed_ = layout::SpeedDefault;
-    bool pressed_ = false;
+    SurfaceClick surfaceClick_;
     HWND focusBeforeDeactivation_ = nullptr;
 
     FramePacing frames_;
