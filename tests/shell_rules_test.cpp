@@ -1,10 +1,12 @@
-// The rules the front-ends share: those that decide by time, the touch guard and the frame
-// pacing, with the clock given by the test; and when a click on the surface counts.
+// The rules the front-ends share: those that decide by time, the touch guard and its hold timer
+// and the frame pacing, with the clock and the timer given by the test; and when a click on the
+// surface counts.
 #include "frame_grid.h"
 #include "frame_pacing.h"
 #include "run_timer_base.h"
 #include "surface_click.h"
 #include "touch_guard.h"
+#include "touch_hold_timer.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,26 @@
 
 namespace
 {
+
+// A wake timer that writes down what it is told.
+class RecordingWake : public WakeTimer
+{
+public:
+    explicit RecordingWake(std::vector<std::string> &log)
+        : log_(log)
+    {
+    }
+    void start(std::int64_t milliseconds) override
+    {
+        log_.push_back("wake " + std::to_string(milliseconds));
+    }
+    void stop() override { log_.push_back("stop"); }
+
+private:
+    std::vector<std::string> &log_;
+};
+
+using Log = std::vector<std::string>;
 
 // --- Touch guard ---
 
@@ -222,6 +244,88 @@ TEST(FramePacingTest, TheLastStepOfARunIsPaintedAtOnce)
     pacing.painted(3 * ms);
     // With no steps expected any more, the next repaint is not held, even in the same frame.
     EXPECT_FALSE(pacing.holdRepaint(4 * ms));
+}
+
+// --- Touch hold timer ---
+
+struct HeldTouch {
+    TouchGuard guard;
+    std::int64_t now = 0;
+    std::vector<std::string> log;
+    RecordingWake wake { log };
+    TouchHoldTimer timer { guard, wake, [this] { return now; },
+        [this] {
+            log.push_back("held");
+            guard.unlock();
+        } };
+
+    void down(int id, int x, std::int64_t at)
+    {
+        now = at;
+        guard.pointDown(id, x, 0, at);
+        timer.touchesChanged();
+    }
+    void moved(int id, int x)
+    {
+        guard.pointMoved(id, x, 0);
+        timer.touchesChanged();
+    }
+    void up(int id)
+    {
+        guard.pointUp(id);
+        timer.touchesChanged();
+    }
+    void fire(std::int64_t at)
+    {
+        now = at;
+        timer.wakeTimerFired();
+    }
+};
+
+TEST(TouchHoldTimerTest, ATouchHeldTillItsDeadlineShowsThePanelOnce)
+{
+    HeldTouch touch;
+    touch.guard.lock();
+    touch.down(1, 100, 1000);
+    touch.now = 1500;
+    // Touches that change nothing about the hold leave the timer running.
+    touch.moved(1, 101);
+    touch.fire(3000);
+    touch.up(1);
+    // A stray wake afterwards shows nothing.
+    touch.fire(4000);
+    EXPECT_EQ(touch.log, (Log { "wake 2000", "stop", "held", "stop" }));
+}
+
+TEST(TouchHoldTimerTest, AWakeBeforeTheDeadlineWaitsForTheRest)
+{
+    HeldTouch touch;
+    touch.guard.lock();
+    touch.down(1, 100, 1000);
+    touch.fire(2600);
+    touch.fire(3000);
+    EXPECT_EQ(touch.log, (Log { "wake 2000", "stop", "wake 400", "stop", "held" }));
+}
+
+TEST(TouchHoldTimerTest, ATouchThatMovesOrIsJoinedStopsTheWait)
+{
+    HeldTouch touch;
+    touch.guard.lock();
+    touch.down(1, 100, 1000);
+    touch.moved(1, 200);
+    touch.up(1);
+    touch.down(2, 100, 5000);
+    touch.now = 5500;
+    touch.down(3, 300, 5500);
+    EXPECT_EQ(touch.log, (Log { "wake 2000", "stop", "wake 2000", "stop" }));
+}
+
+TEST(TouchHoldTimerTest, NoWaitWhileUnlocked)
+{
+    HeldTouch touch;
+    touch.down(1, 100, 1000);
+    touch.fire(5000);
+    EXPECT_EQ(touch.log, (Log { "stop" }));
 }
 
 // --- A click on the bare surface ---

@@ -8,7 +8,6 @@
 #include "window_ids.h"
 
 #include <algorithm>
-#include <optional>
 #include <windowsx.h>
 
 TfrmMain *frmMain = nullptr;
@@ -137,12 +136,7 @@ LRESULT TfrmMain::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_TIMER:
         if (wParam == window_ids::HoldTimer) {
-            KillTimer(handle_, window_ids::HoldTimer);
-            if (touchGuard().heldLongEnough(static_cast<std::int64_t>(GetTickCount64()))) {
-                RunHandler([this] { touchHeld(); });
-            } else {
-                watchForHold();
-            }
+            hold_.wakeTimerFired();
         } else if (wParam == window_ids::FrameTimer) {
             KillTimer(handle_, window_ids::FrameTimer);
             if (frames_.holding()) {
@@ -211,23 +205,11 @@ void TfrmMain::activated(bool active)
 
 bool TfrmMain::filterInput(const MSG &message, LPARAM extraInfo)
 {
-    const bool drop = DropTouchInput(
-        message, extraInfo, touchGuard(), static_cast<std::int64_t>(GetTickCount64()));
+    const bool drop = DropTouchInput(message, extraInfo, touchGuard(), milliseconds());
     if (IsPointerMessage(message.message)) {
-        watchForHold();
+        hold_.touchesChanged();
     }
     return drop;
-}
-
-void TfrmMain::watchForHold()
-{
-    if (const std::optional<std::int64_t> deadline = touchGuard().holdDeadline()) {
-        const std::int64_t wait
-            = std::max<std::int64_t>(0, *deadline - static_cast<std::int64_t>(GetTickCount64()));
-        SetTimer(handle_, window_ids::HoldTimer, static_cast<UINT>(wait) + 1, nullptr);
-    } else {
-        KillTimer(handle_, window_ids::HoldTimer);
-    }
 }
 
 RECT TfrmMain::guideRect() const
@@ -264,6 +246,11 @@ std::int64_t TfrmMain::nanoseconds() const
     const std::int64_t frequency = counterFrequency_.QuadPart > 0 ? counterFrequency_.QuadPart : 1;
     return now.QuadPart / frequency * 1'000'000'000
         + now.QuadPart % frequency * 1'000'000'000 / frequency;
+}
+
+std::int64_t TfrmMain::milliseconds()
+{
+    return static_cast<std::int64_t>(GetTickCount64());
 }
 
 // Steps may come far more often than the display shows frames: the guide's place is painted in

@@ -6,6 +6,9 @@
 #include "main_window_handlers.h"
 #include "surface_click.h"
 #include "text_scale.h"
+#include "touch_hold_timer.h"
+#include "window_ids.h"
+#include "window_timer.h"
 
 #include <cstdint>
 #include <memory>
@@ -92,8 +95,7 @@ private:
     void guideMoved();
     void paintGuideNow();
     std::int64_t nanoseconds() const;
-
-    void watchForHold();
+    static std::int64_t milliseconds();
 
     HINSTANCE instance_;
     HWND handle_ = nullptr;
@@ -116,6 +118,9 @@ private:
 
     FramePacing frames_;
     LARGE_INTEGER counterFrequency_ {};
+    WindowTimer holdWake_ { handle_, window_ids::HoldTimer };
+    TouchHoldTimer hold_ { touchGuard(), holdWake_, milliseconds,
+        [this] { RunHandler([this] { touchHeld(); }); } };
 };
 
 // Names the program on the task bar and captions its error boxes.
