@@ -1,10 +1,10 @@
 #include "main.h"
 
 #include "error_box.h"
-#include "frame_pacer.h"
 #include "guide_shape.h"
 #include "run_timer.h"
 #include "screen_saver_inhibitor.h"
+#include "update_request_filter.h"
 #include "x11_property_change_watch.h"
 
 #include <QApplication>

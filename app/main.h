@@ -9,7 +9,6 @@
 
 #include <memory>
 
-class FramePacer;
 class GuideShape;
 class X11PropertyChangeWatch;
 class QLabel;
@@ -18,6 +17,7 @@ class QPushButton;
 class QSlider;
 class RunTimer;
 class ScreenSaverInhibitor;
+class UpdateRequestFilter;
 
 // The main window. At rest it shows the control panel and the guide framing the instructions;
 // Start turns it into a black borderless surface over the whole primary screen, on which the
@@ -73,7 +73,7 @@ private:
     void sizeFromFrame();
     void copyGuideWhenStepsAreFrames();
 
-    FramePacer *pacer_ = nullptr;
+    UpdateRequestFilter *pacer_ = nullptr;
     ScreenSaverInhibitor *screenSaver_ = nullptr;
     std::unique_ptr<X11PropertyChangeWatch> frameWatch_;
     bool shownOnce_ = false;

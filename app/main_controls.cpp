@@ -1,11 +1,11 @@
 #include "main.h"
 
 #include "button_icons.h"
-#include "frame_pacer.h"
 #include "guide_shape.h"
 #include "run_timer.h"
 #include "screen_saver_inhibitor.h"
 #include "touch_filter.h"
+#include "update_request_filter.h"
 #include "x11_property_change_watch.h"
 
 #include <QGuiApplication>
@@ -72,7 +72,7 @@ void TfrmMain::createControls()
 
     Timer1 = new RunTimer(this);
     Timer1->setInterval(layout::SpeedDefault);
-    pacer_ = new FramePacer(this);
+    pacer_ = new UpdateRequestFilter(this);
     screenSaver_ = new ScreenSaverInhibitor(this);
     Timer1->onTickingChanged = [this](bool ticking) { screenSaver_->setInhibited(ticking); };
     // Parented to the window, which ends it.

@@ -1,8 +1,7 @@
 // The rules the front-ends share: those that decide by time, the touch guard and its hold timer
-// and the frame pacing, with the clock and the timer given by the test; and when a click on the
+// and the frame pacer, with the clock and the timer given by the test; and when a click on the
 // surface counts.
-#include "frame_grid.h"
-#include "frame_pacing.h"
+#include "frame_pacer.h"
 #include "run_timer_base.h"
 #include "surface_click.h"
 #include "touch_guard.h"
@@ -10,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -145,23 +145,43 @@ TEST(TouchGuardTest, ATouchThatBeganUnlockedIsNotTakenByALaterLock)
     EXPECT_FALSE(guard.heldLongEnough(10000));
 }
 
-// --- Frame grid ---
+// --- Frame pacer: when a repaint waits for the next frame ---
 
 constexpr std::int64_t ms = 1'000'000;
 
-// Paints a frame at every step the grid lets through and returns how many it painted.
-int framesPainted(std::int64_t stepEvery, std::int64_t period, std::int64_t duration)
+// A window as the front-ends drive the pacer: every repaint asks mayPaintNow, a held frame is
+// painted by asking again, and a step moves (which may ask for a repaint at once, or later, as
+// the toolkit delivers it) and then tells the pacer.
+class PacedWindow
 {
-    FrameGrid grid(period);
-    int frames = 0;
-    for (std::int64_t t = 0; t < duration; t += stepEvery) {
-        if (grid.mayPaint(t)) {
-            grid.painted(t);
-            ++frames;
+public:
+    explicit PacedWindow(std::int64_t period)
+        : pacer(
+            wake, [this] { return now; }, [this] { repaint(); }, period)
+    {
+    }
+
+    void repaint()
+    {
+        if (pacer.mayPaintNow()) {
+            log.push_back("paint");
         }
     }
-    return frames;
-}
+    void step(std::int64_t at, bool repaintAtOnce = true, bool last = false)
+    {
+        now = at;
+        if (repaintAtOnce) {
+            repaint();
+        }
+        pacer.stepped(last);
+    }
+    int paints() const { return static_cast<int>(std::count(log.begin(), log.end(), "paint")); }
+
+    std::int64_t now = 0;
+    std::vector<std::string> log;
+    RecordingWake wake { log };
+    FramePacer pacer;
+};
 
 struct PacingCase {
     int speed;
@@ -174,8 +194,11 @@ class FrameRate : public testing::TestWithParam<PacingCase>
 
 TEST_P(FrameRate, PaintsTheLesserOfTheStepRateAndTheDisplayRate)
 {
-    const std::int64_t period = 16'666'667; // 60 Hz
-    const int frames = framesPainted(GetParam().speed * ms, period, 10'000 * ms) / 10;
+    PacedWindow window(16'666'667); // 60 Hz
+    for (std::int64_t t = 0; t < 10'000 * ms; t += GetParam().speed * ms) {
+        window.step(t);
+    }
+    const int frames = window.paints() / 10;
     EXPECT_NEAR(frames, GetParam().framesPerSecond, GetParam().framesPerSecond * 0.05)
         << "speed " << GetParam().speed;
 }
@@ -185,65 +208,84 @@ INSTANTIATE_TEST_SUITE_P(Speeds, FrameRate,
         PacingCase { 16, 60 }, PacingCase { 17, 59 }, PacingCase { 33, 30 },
         PacingCase { 100, 10 }));
 
-TEST(FrameGridTest, OneFramePerSlotAndTheNextSlotIsKnown)
+TEST(FramePacerTest, AtRestOrAfterAPauseNothingIsHeld)
 {
-    FrameGrid grid(10 * ms);
-    EXPECT_TRUE(grid.mayPaint(3 * ms));
-    grid.painted(3 * ms);
-    EXPECT_FALSE(grid.mayPaint(9 * ms));
-    EXPECT_EQ(grid.nextSlotStart(9 * ms), 10 * ms);
-    EXPECT_TRUE(grid.mayPaint(10 * ms));
-    // A new period starts afresh.
-    grid.setPeriod(20 * ms);
-    EXPECT_TRUE(grid.mayPaint(10 * ms));
-}
-
-// --- Frame pacing: when a repaint waits for the next frame ---
-
-TEST(FramePacingTest, AtRestOrAfterAPauseNothingIsHeld)
-{
-    FramePacing pacing(10 * ms);
-    EXPECT_FALSE(pacing.holdRepaint(1 * ms));
-    pacing.painted(1 * ms);
+    PacedWindow window(10 * ms);
+    window.now = 1 * ms;
+    window.repaint();
     // No step has come: a second repaint in the same frame goes through.
-    EXPECT_FALSE(pacing.holdRepaint(2 * ms));
+    window.now = 2 * ms;
+    window.repaint();
     // Steps that stopped more than two frames ago no longer hold anything, even in a frame
     // that has had its paint.
-    EXPECT_FALSE(pacing.paintAfterStep(3 * ms, false));
-    pacing.painted(24 * ms);
-    EXPECT_FALSE(pacing.holdRepaint(25 * ms));
-    EXPECT_FALSE(pacing.holding());
+    window.step(3 * ms, false);
+    window.now = 24 * ms;
+    window.repaint();
+    window.now = 25 * ms;
+    window.repaint();
+    EXPECT_EQ(window.log, (Log { "paint", "paint", "paint", "paint" }));
+    EXPECT_FALSE(window.pacer.holding());
 }
 
-TEST(FramePacingTest, AHeldRepaintIsPaintedAtTheFirstStepOfALaterFrame)
+TEST(FramePacerTest, AHeldRepaintIsPaintedAtTheFirstStepOfALaterFrame)
 {
-    FramePacing pacing(10 * ms);
-    EXPECT_FALSE(pacing.paintAfterStep(1 * ms, false));
-    EXPECT_FALSE(pacing.holdRepaint(1 * ms));
-    pacing.painted(1 * ms);
-
-    EXPECT_FALSE(pacing.paintAfterStep(4 * ms, false));
-    EXPECT_TRUE(pacing.holdRepaint(4 * ms));
-    EXPECT_TRUE(pacing.holding());
-    EXPECT_EQ(pacing.nextFrameAt(4 * ms), 10 * ms);
-    // Still the same frame: the step only moves.
-    EXPECT_FALSE(pacing.paintAfterStep(7 * ms, false));
-    EXPECT_TRUE(pacing.paintAfterStep(11 * ms, false));
-    pacing.painted(11 * ms);
-    EXPECT_FALSE(pacing.holding());
+    PacedWindow window(10 * ms);
+    window.step(1 * ms);
+    // Held: the wake timer is set past the start of the next frame, at 10 ms.
+    window.step(4 * ms);
+    EXPECT_TRUE(window.pacer.holding());
+    // Still the same frame: the steps only move, and the wake timer is not set again.
+    window.step(7 * ms);
+    window.step(8 * ms, false);
+    EXPECT_EQ(window.log, (Log { "paint", "wake 7" }));
+    // The repaint is still to be delivered when the step of a later frame comes.
+    window.step(11 * ms, false);
+    EXPECT_EQ(window.log, (Log { "paint", "wake 7", "stop", "paint" }));
+    EXPECT_FALSE(window.pacer.holding());
 }
 
-TEST(FramePacingTest, TheLastStepOfARunIsPaintedAtOnce)
+TEST(FramePacerTest, TheLastStepOfARunIsPaintedAtOnce)
 {
-    FramePacing pacing(10 * ms);
-    pacing.paintAfterStep(1 * ms, false);
-    pacing.painted(1 * ms);
-    pacing.paintAfterStep(2 * ms, false);
-    ASSERT_TRUE(pacing.holdRepaint(2 * ms));
-    EXPECT_TRUE(pacing.paintAfterStep(3 * ms, true));
-    pacing.painted(3 * ms);
+    PacedWindow window(10 * ms);
+    window.step(1 * ms);
+    window.step(2 * ms);
+    ASSERT_TRUE(window.pacer.holding());
+    window.step(3 * ms, false, true);
     // With no steps expected any more, the next repaint is not held, even in the same frame.
-    EXPECT_FALSE(pacing.holdRepaint(4 * ms));
+    window.now = 4 * ms;
+    window.repaint();
+    EXPECT_EQ(window.log, (Log { "paint", "wake 9", "stop", "paint", "paint" }));
+}
+
+TEST(FramePacerTest, TheWakeTimerPaintsAHeldFrameWhenNoStepComes)
+{
+    PacedWindow window(10 * ms);
+    window.step(1 * ms);
+    window.step(4 * ms);
+    // Woken too early, still in the painted frame: held again, with a new wait.
+    window.now = 9 * ms;
+    window.pacer.wakeTimerFired();
+    EXPECT_EQ(window.log, (Log { "paint", "wake 7", "stop", "wake 2" }));
+    window.now = 11 * ms;
+    window.pacer.wakeTimerFired();
+    EXPECT_EQ(window.log, (Log { "paint", "wake 7", "stop", "wake 2", "stop", "paint" }));
+    // Nothing is held any more: a late wake paints nothing.
+    window.pacer.wakeTimerFired();
+    EXPECT_EQ(window.paints(), 2);
+}
+
+TEST(FramePacerTest, ANewFramePeriodStartsTheGridAfresh)
+{
+    PacedWindow window(10 * ms);
+    window.step(1 * ms);
+    window.pacer.setPeriod(20 * ms);
+    EXPECT_EQ(window.pacer.period(), 20 * ms);
+    window.step(2 * ms);
+    // Ignored: a display that reports no rate.
+    window.pacer.setPeriod(0);
+    window.step(3 * ms);
+    EXPECT_EQ(window.pacer.period(), 20 * ms);
+    EXPECT_EQ(window.log, (Log { "paint", "paint", "wake 18" }));
 }
 
 // --- Touch hold timer ---

@@ -138,10 +138,7 @@ LRESULT TfrmMain::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
         if (wParam == window_ids::HoldTimer) {
             hold_.wakeTimerFired();
         } else if (wParam == window_ids::FrameTimer) {
-            KillTimer(handle_, window_ids::FrameTimer);
-            if (frames_.holding()) {
-                paintGuideNow();
-            }
+            frames_.wakeTimerFired();
         }
         return 0;
     case WM_ERASEBKGND:
@@ -254,36 +251,22 @@ std::int64_t TfrmMain::milliseconds()
 }
 
 // Steps may come far more often than the display shows frames: the guide's place is painted in
-// at most one step of each frame, and the steps in between only move it. A held move is painted
-// on the first step of a later frame, or by a timer if no step comes.
+// at most one step of each frame, and the steps in between only move it.
 void TfrmMain::guideMoved()
 {
-    const std::int64_t now = nanoseconds();
-    const bool wasHolding = frames_.holding();
-    if (frames_.holdRepaint(now)) {
-        if (!wasHolding) {
-            const std::int64_t wait = frames_.nextFrameAt(now) - now;
-            SetTimer(
-                handle_, window_ids::FrameTimer, static_cast<UINT>(wait / 1'000'000) + 1, nullptr);
-        }
-        return;
+    if (frames_.mayPaintNow()) {
+        paintGuideNow();
     }
-    if (wasHolding) {
-        KillTimer(handle_, window_ids::FrameTimer);
-    }
-    paintGuideNow();
 }
 
 void TfrmMain::paintGuideNow()
 {
-    const std::int64_t now = nanoseconds();
     const RECT guide = guideRect();
     // Only the old place and the new one.
     InvalidateRect(handle_, &paintedGuide_, FALSE);
     InvalidateRect(handle_, &guide, FALSE);
     paintedGuide_ = guide;
     UpdateWindow(handle_);
-    frames_.painted(now);
 }
 
 void TfrmMain::setPanelVisible(bool visible)
@@ -361,10 +344,7 @@ layout::Size TfrmMain::screenSize() const
 
 void TfrmMain::guideStepped(bool runEnded)
 {
-    if (frames_.paintAfterStep(nanoseconds(), runEnded)) {
-        KillTimer(handle_, window_ids::FrameTimer);
-        paintGuideNow();
-    }
+    frames_.stepped(runEnded);
 }
 
 int TfrmMain::speedPosition() const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame_pacing.h"
+#include "frame_pacer.h"
 #include "layout.h"
 #include "main_view.h"
 #include "main_window_handlers.h"
@@ -116,8 +116,9 @@ private:
     SurfaceClick surfaceClick_;
     HWND focusBeforeDeactivation_ = nullptr;
 
-    FramePacing frames_;
     LARGE_INTEGER counterFrequency_ {};
+    WindowTimer frameWake_ { handle_, window_ids::FrameTimer };
+    FramePacer frames_ { frameWake_, [this] { return nanoseconds(); }, [this] { guideMoved(); } };
     WindowTimer holdWake_ { handle_, window_ids::HoldTimer };
     TouchHoldTimer hold_ { touchGuard(), holdWake_, milliseconds,
         [this] { RunHandler([this] { touchHeld(); }); } };
