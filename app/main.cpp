@@ -205,11 +205,11 @@ void TfrmMain::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
-// The bare surface is where no child is: not the guide, not the panel.
+// The guide and the panel are the window's children.
 void TfrmMain::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton) {
-        surfaceClick_.pressed(childAt(event->position().toPoint()) == nullptr);
+        surfaceClick_.pressed(childAt(event->position().toPoint()) != nullptr);
     }
 }
 
@@ -219,7 +219,7 @@ void TfrmMain::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     const QPoint at = event->position().toPoint();
-    if (surfaceClick_.released(rect().contains(at) && childAt(at) == nullptr)) {
+    if (surfaceClick_.released(rect().contains(at), childAt(at) != nullptr)) {
         RunHandler([this] { FormClick(); });
     }
 }

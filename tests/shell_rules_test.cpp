@@ -374,9 +374,10 @@ TEST(TouchHoldTimerTest, NoWaitWhileUnlocked)
 
 struct ClickCase {
     std::string name;
-    bool pressOnSurface;
+    bool pressOnGuideOrPanel;
     bool lostBetween;
-    bool releaseOnSurface;
+    bool releaseInsideWindow;
+    bool releaseOnGuideOrPanel;
     bool clicks;
 };
 
@@ -393,31 +394,32 @@ TEST_P(SurfaceClicks, PressAndReleaseBothOnTheBareSurface)
 {
     const ClickCase &c = GetParam();
     SurfaceClick click;
-    EXPECT_EQ(click.pressed(c.pressOnSurface), c.pressOnSurface);
+    EXPECT_EQ(click.pressed(c.pressOnGuideOrPanel), !c.pressOnGuideOrPanel);
     if (c.lostBetween) {
         click.cancelled();
     }
-    EXPECT_EQ(click.released(c.releaseOnSurface), c.clicks);
+    EXPECT_EQ(click.released(c.releaseInsideWindow, c.releaseOnGuideOrPanel), c.clicks);
     // A release is one click at most.
-    EXPECT_FALSE(click.released(true));
+    EXPECT_FALSE(click.released(true, false));
 }
 
 INSTANTIATE_TEST_SUITE_P(Presses, SurfaceClicks,
-    testing::Values(ClickCase { "on_the_surface", true, false, true, true },
-        ClickCase { "dragged_onto_the_guide_or_off_the_window", true, false, false, false },
-        ClickCase { "dragged_from_the_guide_onto_the_surface", false, false, true, false },
-        ClickCase { "on_the_guide", false, false, false, false },
-        ClickCase { "mouse_lost_in_between", true, true, true, false }),
+    testing::Values(ClickCase { "on_the_surface", false, false, true, false, true },
+        ClickCase { "dragged_onto_the_guide_or_panel", false, false, true, true, false },
+        ClickCase { "dragged_off_the_window", false, false, false, false, false },
+        ClickCase { "dragged_from_the_guide_onto_the_surface", true, false, true, false, false },
+        ClickCase { "on_the_guide", true, false, true, true, false },
+        ClickCase { "mouse_lost_in_between", false, true, true, false, false }),
     [](const auto &info) { return info.param.name; });
 
 TEST(SurfaceClickTest, AReleaseWithoutAPressIsNoClick)
 {
     SurfaceClick click;
-    EXPECT_FALSE(click.released(true));
-    // A press elsewhere after one on the surface replaces it.
-    click.pressed(true);
+    EXPECT_FALSE(click.released(true, false));
+    // A press on the guide after one on the surface replaces it.
     click.pressed(false);
-    EXPECT_FALSE(click.released(true));
+    click.pressed(true);
+    EXPECT_FALSE(click.released(true, false));
 }
 
 // --- The timer's rules ---

@@ -110,10 +110,10 @@ LRESULT TfrmMain::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         break;
-    // The panel is a window of its own: the bare surface is where the guide is not.
+    // The panel is a window of its own and takes its own clicks: here only the guide is in the way.
     case WM_LBUTTONDOWN: {
         const POINT at { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
-        if (surfaceClick_.pressed(!onGuide(at))) {
+        if (surfaceClick_.pressed(onGuide(at))) {
             SetCapture(handle_);
         }
         return 0;
@@ -122,7 +122,7 @@ LRESULT TfrmMain::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
         const POINT at { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
         RECT client;
         GetClientRect(handle_, &client);
-        const bool click = surfaceClick_.released(PtInRect(&client, at) && !onGuide(at));
+        const bool click = surfaceClick_.released(PtInRect(&client, at) != FALSE, onGuide(at));
         if (GetCapture() == handle_) {
             ReleaseCapture();
         }
