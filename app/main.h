@@ -10,7 +10,6 @@
 #include <memory>
 
 class GuideShape;
-class X11PropertyChangeWatch;
 class QLabel;
 class QTextEdit;
 class QPushButton;
@@ -18,6 +17,7 @@ class QSlider;
 class RunTimer;
 class ScreenSaverInhibitor;
 class UpdateRequestFilter;
+class X11PropertyChangeWatch;
 
 // The main window. At rest it shows the control panel and the guide framing the instructions;
 // Start turns it into a black borderless surface over the whole primary screen, on which the
