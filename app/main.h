@@ -3,20 +3,21 @@
 #include "layout.h"
 #include "main_view.h"
 #include "main_window_handlers.h"
+#include "surface_click.h"
 
 #include <QWidget>
 
 #include <memory>
 
-class FramePacer;
 class GuideShape;
-class PropertyWatch;
 class QLabel;
 class QTextEdit;
 class QPushButton;
 class QSlider;
 class RunTimer;
 class ScreenSaverInhibitor;
+class UpdateRequestFilter;
+class X11PropertyChangeWatch;
 
 // The main window. At rest it shows the control panel and the guide framing the instructions;
 // Start turns it into a black borderless surface over the whole primary screen, on which the
@@ -65,18 +66,18 @@ private:
     void showError(const std::string &text) override;
     void requestClose() override;
 
+    // main_controls.cpp
     void createControls();
     void createPanel();
     void createGuidance();
     void sizeFromFrame();
-    void chooseGuideMoves();
+    void copyGuideWhenStepsAreFrames();
 
-    FramePacer *pacer_ = nullptr;
+    UpdateRequestFilter *pacer_ = nullptr;
     ScreenSaverInhibitor *screenSaver_ = nullptr;
-    std::unique_ptr<PropertyWatch> frameWatch_;
+    std::unique_ptr<X11PropertyChangeWatch> frameWatch_;
     bool shownOnce_ = false;
-    // A left press on the bare surface, waiting for its release.
-    bool pressedOnSurface_ = false;
+    SurfaceClick surfaceClick_;
     bool sizedFromFrame_ = false;
 };
 

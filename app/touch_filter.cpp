@@ -8,9 +8,6 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <algorithm>
-#include <optional>
-
 namespace
 {
 
@@ -25,12 +22,13 @@ bool isTouch(QEvent::Type type)
 TouchFilter::TouchFilter(QWidget &window, MainWindowHandlers &handlers)
     : QObject(&window)
     , window_(window)
-    , handlers_(handlers)
     , guard_(handlers.touchGuard())
+    , holdWake_([this] { hold_.wakeTimerFired(); })
+    , hold_(
+          guard_, holdWake_, [this] { return now(); },
+          [&handlers] { handlers.RunHandler([&handlers] { handlers.touchHeld(); }); })
 {
     clock_.start();
-    holdTimer_.setSingleShot(true);
-    connect(&holdTimer_, &QTimer::timeout, this, &TouchFilter::checkHold);
     window_.installEventFilter(this);
 }
 
@@ -74,31 +72,11 @@ bool TouchFilter::filterTouch(QEvent *event)
             }
         }
     }
-    watchForHold();
+    hold_.touchesChanged();
     if (drop) {
         // Accepted, so that Qt makes no mouse events of it either. (The X11 and Wayland
         // platforms hand Qt the touch itself, never the pointer events a server makes of it.)
         event->accept();
     }
     return drop;
-}
-
-void TouchFilter::watchForHold()
-{
-    if (const std::optional<qint64> deadline = guard_.holdDeadline()) {
-        if (!holdTimer_.isActive()) {
-            holdTimer_.start(static_cast<int>(std::max<qint64>(0, *deadline - now())));
-        }
-    } else {
-        holdTimer_.stop();
-    }
-}
-
-void TouchFilter::checkHold()
-{
-    if (guard_.heldLongEnough(now())) {
-        handlers_.RunHandler([this] { handlers_.touchHeld(); });
-    } else {
-        watchForHold();
-    }
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "qt_wake_timer.h"
+#include "touch_hold_timer.h"
+
 #include <QElapsedTimer>
 #include <QObject>
-#include <QTimer>
 
 class MainWindowHandlers;
 class QWidget;
@@ -24,13 +26,11 @@ protected:
 
 private:
     bool filterTouch(QEvent *event);
-    void watchForHold();
-    void checkHold();
     qint64 now() const { return clock_.elapsed(); }
 
     QWidget &window_;
-    MainWindowHandlers &handlers_;
     TouchGuard &guard_;
     QElapsedTimer clock_;
-    QTimer holdTimer_;
+    QtWakeTimer holdWake_;
+    TouchHoldTimer hold_;
 };

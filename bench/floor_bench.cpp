@@ -12,13 +12,13 @@
 // the machine's noise falls on all of them alike. Set WEXMOOR_BENCH_XSERVER_PID to the X
 // server's pid to count its CPU time.
 #include "cpu_time.h"
-#include "frame_pacer.h"
 #include "guide_motion.h"
 #include "guide_shape.h"
 #include "layout.h"
 #include "main.h"
 #include "run_timer.h"
 #include "statistics.h"
+#include "update_request_filter.h"
 #include "window_run.h"
 
 #include <QApplication>
@@ -163,7 +163,7 @@ void printRatio(const char *what, const std::vector<Sample> &ours,
 void compare(const QString &floorProgram, int speed, int maxTicks, int rounds)
 {
     QWidget probe;
-    const qint64 frame = FramePacer(&probe).frameNanoseconds();
+    const qint64 frame = UpdateRequestFilter(&probe).frameNanoseconds();
     const std::vector<std::pair<const char *, std::function<Sample()>>> subjects {
         { "timer only", [&] { return timerOnly(speed, maxTicks); } },
         { "floor (xcb copy and fill)",

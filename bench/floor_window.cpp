@@ -1,14 +1,14 @@
 // The cheapest way found to move the guide: a plain X window, the guide's picture held in a
 // pixmap on the X server, copied to its new place and the strip it uncovers filled black. Steps
-// come from the same stepper and a timerfd, and frames are paced as the program paces them: at
-// most one in each slot of a grid of display frames, on the first step in a new slot.
+// come from the same stepper and a timerfd, and frames are paced by the program's own frame
+// pacer: at most one in each slot of a grid of display frames, on the first step in a new slot.
 //
 //   floor_window SPEED TICKS FRAME_NANOSECONDS
 //
 // TICKS 0 means a whole run. Prints one line: ticks, frames drawn, this program's CPU seconds,
 // the X server's CPU seconds (WEXMOOR_BENCH_XSERVER_PID) and the wall-clock seconds of the run.
 #include "cpu_time.h"
-#include "frame_grid.h"
+#include "frame_pacer.h"
 #include "guide_motion.h"
 #include "layout.h"
 
@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <poll.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
@@ -36,6 +37,26 @@ std::int64_t nowNanoseconds()
     clock_gettime(CLOCK_MONOTONIC, &t);
     return std::int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
+
+// The pacer's wake timer as the poll's timeout.
+class PollTimeout : public WakeTimer
+{
+public:
+    void start(std::int64_t milliseconds) override
+    {
+        at_ = nowNanoseconds() + milliseconds * 1'000'000;
+    }
+    void stop() override { at_.reset(); }
+
+    int milliseconds() const
+    {
+        return at_ ? int(std::max<std::int64_t>(0, *at_ - nowNanoseconds()) / 1'000'000) + 1 : -1;
+    }
+    bool due() const { return at_ && nowNanoseconds() >= *at_; }
+
+private:
+    std::optional<std::int64_t> at_;
+};
 
 void roundTrip(xcb_connection_t *x)
 {
@@ -120,7 +141,7 @@ int main(int argc, char *argv[])
     }
     const int speed = std::atoi(argv[1]);
     const int maxTicks = std::atoi(argv[2]) > 0 ? std::atoi(argv[2]) : 1 << 30;
-    FrameGrid grid(std::atoll(argv[3]));
+    const std::int64_t framePeriod = std::atoll(argv[3]);
 
     xcb_connection_t *x = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(x)) {
@@ -165,25 +186,27 @@ int main(int argc, char *argv[])
     const double cpu0 = cpuSecondsOfThisProcess(), x0 = cpuSecondsOf(xServerPid());
     timerfd_settime(ticker, 0, &setting, nullptr);
 
+    PollTimeout wake;
+    FramePacer pacer(
+        wake, nowNanoseconds,
+        [&] {
+            if (pacer.mayPaintNow()) {
+                floor.draw(motion.GuideLeft, motion.GuideTop);
+            }
+        },
+        framePeriod);
+
     int ticks = 0;
-    bool ended = false, held = false;
+    bool ended = false;
     pollfd fds[] = { { ticker, POLLIN, 0 }, { xcb_get_file_descriptor(x), POLLIN, 0 } };
     while (!ended) {
         // A held frame is drawn at the next slot if no step comes to draw it.
-        int timeout = -1;
-        if (held) {
-            timeout
-                = int((grid.nextSlotStart(nowNanoseconds()) - nowNanoseconds()) / 1'000'000) + 1;
-        }
-        const int ready = poll(fds, 2, timeout);
+        poll(fds, 2, wake.milliseconds());
         while (xcb_generic_event_t *event = xcb_poll_for_event(x)) {
             std::free(event);
         }
-        std::int64_t at = nowNanoseconds();
-        if (ready == 0 && held && grid.mayPaint(at)) {
-            floor.draw(motion.GuideLeft, motion.GuideTop);
-            grid.painted(at);
-            held = false;
+        if (wake.due()) {
+            pacer.wakeTimerFired();
         }
         std::uint64_t expirations = 0;
         if (!(fds[0].revents & POLLIN)
@@ -194,15 +217,11 @@ int main(int argc, char *argv[])
         const TGuideTick tick = motion.Tick(width, height, guideWidth, guideHeight);
         ++ticks;
         ended = tick.ended || ticks >= maxTicks;
-        at = nowNanoseconds();
-        // The last step is drawn at once, as the program does.
-        if (ended || grid.mayPaint(at)) {
+        if (pacer.mayPaintNow()) {
             floor.draw(tick.left, tick.top);
-            grid.painted(at);
-            held = false;
-        } else {
-            held = true;
         }
+        // The last step is drawn at once, as the program does.
+        pacer.stepped(ended);
     }
     roundTrip(x);
     const double cpu = cpuSecondsOfThisProcess() - cpu0, xServer = cpuSecondsOf(xServerPid()) - x0;

@@ -41,10 +41,14 @@ struct Fidelity {
 // The first ticks of a run wait for the window to settle in its new size, so they are left out.
 constexpr std::size_t warmUpTicks = 10;
 
-// From the times of the ticks, in nanoseconds, of a timer set to `setting` milliseconds.
+// From the times of the ticks, in nanoseconds, of a timer set to `setting` milliseconds. Too
+// few ticks past the warm-up to make one period give no figures (NaN).
 inline Fidelity summarise(std::vector<std::int64_t> at, int setting)
 {
     at.erase(at.begin(), at.begin() + std::min(warmUpTicks, at.size()));
+    if (at.size() < 2) {
+        return { NAN, NAN, NAN };
+    }
     std::vector<double> deviations;
     for (std::size_t i = 1; i < at.size(); ++i) {
         deviations.push_back(std::abs((at[i] - at[i - 1]) / 1e6 - setting));

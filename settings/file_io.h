@@ -16,8 +16,9 @@ using NativeHandle = void *;
 using NativeHandle = int;
 #endif
 
-// A regular file open for reading; others may read it but not write it meanwhile. Anything
-// else (a folder, a FIFO, a device, a socket) is refused with access denied.
+// A regular file open for reading. On Windows others may read it but not write it meanwhile
+// (the share mode); POSIX has no such mode, and others may write it. Anything else (a folder, a
+// FIFO, a device, a socket) is refused with access denied.
 class InputFile
 {
 public:

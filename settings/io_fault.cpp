@@ -14,7 +14,8 @@ struct Fault {
     int skip = 0;
 };
 
-std::array<Fault, 6> faults;
+// One for each step, up to the last one.
+std::array<Fault, static_cast<std::size_t>(IoStep::Permissions) + 1> faults;
 
 } // namespace
 

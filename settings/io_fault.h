@@ -5,7 +5,9 @@
 namespace settings_io
 {
 
-enum class IoStep { Open, Read, Write, Flush, Close, Rename };
+// Permissions: giving a new file the permissions of the file it is to replace (POSIX). Kept
+// last: the faults are held in a table of that size.
+enum class IoStep { Open, Read, Write, Flush, Close, Rename, Permissions };
 
 // The next call of `step`, after `skip` successful ones, fails with the native error number
 // (errno on POSIX, GetLastError on Windows).

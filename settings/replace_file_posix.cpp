@@ -183,7 +183,12 @@ public:
             if (fchown(fd_, replaced->st_uid, replaced->st_gid) != 0) {
                 // Only root may give a file away: the new file is then the saver's own.
             }
-            fchmod(fd_, replaced->st_mode & 07777);
+            if (Checked(IoStep::Permissions, [&] { return fchmod(fd_, replaced->st_mode & 07777); })
+                != 0) {
+                // Put in the file's place with other permissions, it would change who may read
+                // or write the settings.
+                Raise(errno);
+            }
         }
         writeAll(fd_, bytes);
         if (Checked(IoStep::Flush, [&] { return ::fsync(fd_); }) != 0) {

@@ -7,7 +7,9 @@
 class MainView;
 
 // The main window's event handlers, written against MainView so that every front-end runs the
-// same ones. Each handler is called through RunHandler, which shows an error that leaves it.
+// same ones. The front-end calls each handler through RunHandler, which shows an error that
+// leaves it, except FormClose: it is called directly, shows its own error and says whether the
+// window may close.
 class MainWindowHandlers
 {
 public:

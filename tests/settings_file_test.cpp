@@ -289,6 +289,19 @@ INSTANTIATE_TEST_SUITE_P(Steps, FailedSave,
             "rename_other_device", IoStep::Rename, otherDevice, otherDevice, other(otherDevice) }),
     [](const auto &info) { return info.param.name; });
 
+#ifndef _WIN32
+TEST_F(SettingsFileTest, ANewFileThatCannotTakeTheOldOnesPermissionsDoesNotReplaceIt)
+{
+    const std::string old = "[Wexmoor]\r\nSpeed=42\r\n";
+    writeBytes(path(), old);
+    settings_io::InjectIoFault(IoStep::Permissions, EIO);
+    const EInOutError error = errorFrom([&] { SaveSettings(path(), 7); });
+    EXPECT_EQ(error.ErrorCode, EIO);
+    EXPECT_EQ(readBytes(path()), old);
+    EXPECT_EQ(folderEntries(), std::vector<std::string> { "wexmoor.INI" });
+}
+#endif
+
 // A name already taken, by a save of another program or one cut off, is passed over.
 TEST_F(SettingsFileTest, ATemporaryNameThatClashesIsNotAFailure)
 {

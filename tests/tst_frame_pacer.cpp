@@ -1,6 +1,6 @@
-// The frame pacer on a plain window, with a clock the test moves: which repaints it lets
-// through, which it holds, and when it paints what it held.
-#include "frame_pacer.h"
+// The shared frame pacer as the Qt window uses it, on a plain window with a clock the test
+// moves: which repaints it lets through, which it holds, and when it paints what it held.
+#include "update_request_filter.h"
 
 #include <QPaintEvent>
 #include <QtTest>
@@ -47,7 +47,7 @@ private:
 
     qint64 now_ = 0;
     CountedWindow *window_ = nullptr;
-    FramePacer *pacer_ = nullptr;
+    UpdateRequestFilter *pacer_ = nullptr;
 };
 
 void FramePacerTest::init()
@@ -55,7 +55,7 @@ void FramePacerTest::init()
     now_ = 1000 * ms;
     window_ = new CountedWindow;
     window_->resize(100, 100);
-    pacer_ = new FramePacer(window_, [this] { return now_; });
+    pacer_ = new UpdateRequestFilter(window_, [this] { return now_; });
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_));
     QCoreApplication::processEvents();

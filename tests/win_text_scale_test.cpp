@@ -61,13 +61,11 @@ TEST(ScaledBox, ScalesPositionAndSizeAlike)
 TEST(ScaledBox, SameHeightIsTheIdentity)
 {
     const TextScale same(13, 13);
-    EXPECT_TRUE(same.isIdentity());
     const layout::Box memo = same.apply(layout::MemoGuidance);
     EXPECT_EQ(memo.left, layout::MemoGuidance.left);
     EXPECT_EQ(memo.top, layout::MemoGuidance.top);
     EXPECT_EQ(memo.width, layout::MemoGuidance.width);
     EXPECT_EQ(memo.height, layout::MemoGuidance.height);
-    EXPECT_FALSE(TextScale(18, 12).isIdentity());
 }
 
 TEST(FontPixels, FollowTheDensity)

@@ -8,7 +8,6 @@
 #include "window_ids.h"
 
 #include <algorithm>
-#include <optional>
 #include <windowsx.h>
 
 TfrmMain *frmMain = nullptr;
@@ -111,45 +110,35 @@ LRESULT TfrmMain::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         break;
+    // The panel is a window of its own and takes its own clicks: here only the guide is in the way.
     case WM_LBUTTONDOWN: {
         const POINT at { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
-        if (!onGuide(at)) {
-            pressed_ = true;
+        if (surfaceClick_.pressed(onGuide(at))) {
             SetCapture(handle_);
         }
         return 0;
     }
     case WM_LBUTTONUP: {
         const POINT at { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
-        const bool wasPressed = pressed_;
-        pressed_ = false;
-        if (wasPressed) {
+        RECT client;
+        GetClientRect(handle_, &client);
+        const bool click = surfaceClick_.released(PtInRect(&client, at) != FALSE, onGuide(at));
+        if (GetCapture() == handle_) {
             ReleaseCapture();
-            RECT client;
-            GetClientRect(handle_, &client);
-            // A click is a press and a release on the bare surface; the guide takes its own.
-            if (PtInRect(&client, at) && !onGuide(at)) {
-                RunHandler([this] { FormClick(); });
-            }
+        }
+        if (click) {
+            RunHandler([this] { FormClick(); });
         }
         return 0;
     }
     case WM_CAPTURECHANGED:
-        pressed_ = false;
+        surfaceClick_.cancelled();
         return 0;
     case WM_TIMER:
         if (wParam == window_ids::HoldTimer) {
-            KillTimer(handle_, window_ids::HoldTimer);
-            if (touchGuard().heldLongEnough(static_cast<std::int64_t>(GetTickCount64()))) {
-                RunHandler([this] { touchHeld(); });
-            } else {
-                watchForHold();
-            }
+            hold_.wakeTimerFired();
         } else if (wParam == window_ids::FrameTimer) {
-            KillTimer(handle_, window_ids::FrameTimer);
-            if (frames_.holding()) {
-                paintGuideNow();
-            }
+            frames_.wakeTimerFired();
         }
         return 0;
     case WM_ERASEBKGND:
@@ -213,23 +202,11 @@ void TfrmMain::activated(bool active)
 
 bool TfrmMain::filterInput(const MSG &message, LPARAM extraInfo)
 {
-    const bool drop = DropTouchInput(
-        message, extraInfo, touchGuard(), static_cast<std::int64_t>(GetTickCount64()));
+    const bool drop = DropTouchInput(message, extraInfo, touchGuard(), milliseconds());
     if (IsPointerMessage(message.message)) {
-        watchForHold();
+        hold_.touchesChanged();
     }
     return drop;
-}
-
-void TfrmMain::watchForHold()
-{
-    if (const std::optional<std::int64_t> deadline = touchGuard().holdDeadline()) {
-        const std::int64_t wait
-            = std::max<std::int64_t>(0, *deadline - static_cast<std::int64_t>(GetTickCount64()));
-        SetTimer(handle_, window_ids::HoldTimer, static_cast<UINT>(wait) + 1, nullptr);
-    } else {
-        KillTimer(handle_, window_ids::HoldTimer);
-    }
 }
 
 RECT TfrmMain::guideRect() const
@@ -268,37 +245,28 @@ std::int64_t TfrmMain::nanoseconds() const
         + now.QuadPart % frequency * 1'000'000'000 / frequency;
 }
 
+std::int64_t TfrmMain::milliseconds()
+{
+    return static_cast<std::int64_t>(GetTickCount64());
+}
+
 // Steps may come far more often than the display shows frames: the guide's place is painted in
-// at most one step of each frame, and the steps in between only move it. A held move is painted
-// on the first step of a later frame, or by a timer if no step comes.
+// at most one step of each frame, and the steps in between only move it.
 void TfrmMain::guideMoved()
 {
-    const std::int64_t now = nanoseconds();
-    const bool wasHolding = frames_.holding();
-    if (frames_.holdRepaint(now)) {
-        if (!wasHolding) {
-            const std::int64_t wait = frames_.nextFrameAt(now) - now;
-            SetTimer(
-                handle_, window_ids::FrameTimer, static_cast<UINT>(wait / 1'000'000) + 1, nullptr);
-        }
-        return;
+    if (frames_.mayPaintNow()) {
+        paintGuideNow();
     }
-    if (wasHolding) {
-        KillTimer(handle_, window_ids::FrameTimer);
-    }
-    paintGuideNow();
 }
 
 void TfrmMain::paintGuideNow()
 {
-    const std::int64_t now = nanoseconds();
     const RECT guide = guideRect();
     // Only the old place and the new one.
     InvalidateRect(handle_, &paintedGuide_, FALSE);
     InvalidateRect(handle_, &guide, FALSE);
     paintedGuide_ = guide;
     UpdateWindow(handle_);
-    frames_.painted(now);
 }
 
 void TfrmMain::setPanelVisible(bool visible)
@@ -376,10 +344,7 @@ layout::Size TfrmMain::screenSize() const
 
 void TfrmMain::guideStepped(bool runEnded)
 {
-    if (frames_.paintAfterStep(nanoseconds(), runEnded)) {
-        KillTimer(handle_, window_ids::FrameTimer);
-        paintGuideNow();
-    }
+    frames_.stepped(runEnded);
 }
 
 int TfrmMain::speedPosition() const

@@ -1,10 +1,14 @@
 #pragma once
 
-#include "frame_pacing.h"
+#include "frame_pacer.h"
 #include "layout.h"
 #include "main_view.h"
 #include "main_window_handlers.h"
+#include "surface_click.h"
 #include "text_scale.h"
+#include "touch_hold_timer.h"
+#include "window_ids.h"
+#include "window_timer.h"
 
 #include <cstdint>
 #include <memory>
@@ -91,8 +95,7 @@ private:
     void guideMoved();
     void paintGuideNow();
     std::int64_t nanoseconds() const;
-
-    void watchForHold();
+    static std::int64_t milliseconds();
 
     HINSTANCE instance_;
     HWND handle_ = nullptr;
@@ -110,11 +113,15 @@ private:
     // Where the guide was when its place was last painted.
     RECT paintedGuide_ {};
     int reportedSpeed_ = layout::SpeedDefault;
-    bool pressed_ = false;
+    SurfaceClick surfaceClick_;
     HWND focusBeforeDeactivation_ = nullptr;
 
-    FramePacing frames_;
     LARGE_INTEGER counterFrequency_ {};
+    WindowTimer frameWake_ { handle_, window_ids::FrameTimer };
+    FramePacer frames_ { frameWake_, [this] { return nanoseconds(); }, [this] { guideMoved(); } };
+    WindowTimer holdWake_ { handle_, window_ids::HoldTimer };
+    TouchHoldTimer hold_ { touchGuard(), holdWake_, milliseconds,
+        [this] { RunHandler([this] { touchHeld(); }); } };
 };
 
 // Names the program on the task bar and captions its error boxes.

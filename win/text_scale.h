@@ -20,8 +20,6 @@ public:
     layout::Box apply(const layout::Box &box) const;
     layout::Size apply(const layout::Size &size) const;
 
-    bool isIdentity() const { return now_ == at96_; }
-
 private:
     int now_ = 1;
     int at96_ = 1;

@@ -1,4 +1,4 @@
-#include "property_watch.h"
+#include "x11_property_change_watch.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -9,19 +9,20 @@
 #define WEXMOOR_HAVE_XCB_TYPES 1
 #endif
 
-PropertyWatch::PropertyWatch(QWidget &window, std::function<void()> changed)
+X11PropertyChangeWatch::X11PropertyChangeWatch(QWidget &window, std::function<void()> changed)
     : window_(window)
     , changed_(std::move(changed))
 {
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
-PropertyWatch::~PropertyWatch()
+X11PropertyChangeWatch::~X11PropertyChangeWatch()
 {
     QCoreApplication::instance()->removeNativeEventFilter(this);
 }
 
-bool PropertyWatch::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
+bool X11PropertyChangeWatch::nativeEventFilter(
+    const QByteArray &eventType, void *message, qintptr *)
 {
 #ifdef WEXMOOR_HAVE_XCB_TYPES
     if (eventType != "xcb_generic_event_t" || queued_) {

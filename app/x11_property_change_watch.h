@@ -9,13 +9,13 @@ class QWidget;
 
 // Calls back, from the event loop, when a window manager changes a property of the window on
 // X11, as it does when it tells the window its frame. Elsewhere it never calls.
-class PropertyWatch : public QObject, public QAbstractNativeEventFilter
+class X11PropertyChangeWatch : public QObject, public QAbstractNativeEventFilter
 {
     Q_OBJECT
 
 public:
-    PropertyWatch(QWidget &window, std::function<void()> changed);
-    ~PropertyWatch() override;
+    X11PropertyChangeWatch(QWidget &window, std::function<void()> changed);
+    ~X11PropertyChangeWatch() override;
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
 
