@@ -126,11 +126,14 @@ TEST_P(Attributes, AreKeptAndTheFileMarkedForBackup)
     writeBytes(path(), writtenDefault);
     const std::wstring file = fs::u8path(path()).wstring();
     ASSERT_TRUE(SetFileAttributesW(file.c_str(), GetParam().attributes));
-    ASSERT_EQ(GetFileAttributesW(file.c_str()), GetParam().attributes);
+    const DWORD before = GetFileAttributesW(file.c_str());
+    if ((before & GetParam().attributes) != GetParam().attributes) {
+        GTEST_SKIP() << "this file system keeps no such attribute";
+    }
 
     SaveSettings(path(), 7);
 
-    EXPECT_EQ(GetFileAttributesW(file.c_str()), GetParam().attributes | FILE_ATTRIBUTE_ARCHIVE);
+    EXPECT_EQ(GetFileAttributesW(file.c_str()), before | FILE_ATTRIBUTE_ARCHIVE);
     EXPECT_EQ(readBytes(path()), "[Wexmoor]\r\nSpeed=7\r\n");
     EXPECT_EQ(folderEntries(), std::vector<std::string> { "wexmoor.INI" });
 }
@@ -163,26 +166,52 @@ std::wstring accessList(const std::wstring &file)
     return result;
 }
 
+// The running user, as a SID string.
+std::wstring currentUser()
+{
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        return L"";
+    }
+    std::vector<char> buffer(256);
+    DWORD size = 0;
+    const bool known = GetTokenInformation(
+        token, TokenUser, buffer.data(), static_cast<DWORD>(buffer.size()), &size);
+    CloseHandle(token);
+    LPWSTR text = nullptr;
+    if (!known
+        || !ConvertSidToStringSidW(
+            reinterpret_cast<TOKEN_USER *>(buffer.data())->User.Sid, &text)) {
+        return L"";
+    }
+    std::wstring result = text;
+    LocalFree(text);
+    return result;
+}
+
 TEST_F(SettingsFileTest, AFilesAccessListIsKept)
 {
     writeBytes(path(), writtenDefault);
     const std::wstring file = fs::u8path(path()).wstring();
-    // Everyone may read, the file's owner do anything, nothing inherited from the folder.
-    const std::wstring given = L"D:P(A;;FA;;;OW)(A;;FR;;;WD)";
+    // The system and this user alone, nothing inherited from the folder: a new file there would
+    // let everyone read it.
+    const std::wstring given = L"D:P(A;;FA;;;SY)(A;;FA;;;" + currentUser() + L")";
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(
         given.c_str(), SDDL_REVISION_1, &descriptor, nullptr));
     const bool set = SetFileSecurityW(file.c_str(), DACL_SECURITY_INFORMATION, descriptor);
     LocalFree(descriptor);
     const std::wstring before = accessList(file);
-    if (!set || before.find(L"WD") == std::wstring::npos) {
-        GTEST_SKIP() << "this file system keeps no access list of a file's own";
+    if (!set || before.empty() || before.find(L"WD") != std::wstring::npos) {
+        GTEST_SKIP() << "this file system keeps no such access list: "
+                     << fs::path(before).u8string();
     }
 
     SaveSettings(path(), 7);
 
-    EXPECT_TRUE(accessList(file) == before);
+    EXPECT_EQ(fs::path(accessList(file)).u8string(), fs::path(before).u8string());
     EXPECT_EQ(readBytes(path()), "[Wexmoor]\r\nSpeed=7\r\n");
+    EXPECT_EQ(folderEntries(), std::vector<std::string> { "wexmoor.INI" });
 }
 
 #endif
