@@ -210,8 +210,7 @@ std::string UserConfigFolder()
 {
     PWSTR folder = nullptr;
     std::string found;
-    if (SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_DONT_UNEXPAND, nullptr, &folder)
-        == S_OK) {
+    if (SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &folder) == S_OK) {
         found = Narrow(folder);
     }
     CoTaskMemFree(folder);
