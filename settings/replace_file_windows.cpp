@@ -149,9 +149,8 @@ public:
     // 0, or the error that kept the file from being made.
     DWORD error() const { return error_; }
 
-    // Writes the bytes, flushes them to disk and closes the writing handle; then gives the file
-    // the security of the one it is to replace, where it has one to give.
-    void write(std::string_view bytes, const std::vector<char> &security)
+    // Writes the bytes, flushes them to disk and closes the writing handle.
+    void write(std::string_view bytes)
     {
         writeAll(file_, bytes);
         if (Failed(IoStep::Flush, [&] { return FlushFileBuffers(file_); })) {
@@ -161,9 +160,6 @@ public:
         file_ = INVALID_HANDLE_VALUE;
         if (Failed(IoStep::Close, [&] { return CloseHandle(file); })) {
             Raise(GetLastError());
-        }
-        if (!security.empty()) {
-            CopySecurity(name_, security);
         }
     }
 
@@ -295,9 +291,14 @@ void ReplaceWholeFile(const std::string &path, std::string_view bytes)
             Raise(temporary.error());
         }
         if (temporary.error() == 0) {
-            temporary.write(bytes, existing.security);
+            temporary.write(bytes);
             const DWORD error = temporary.moveOver(target);
             if (error == 0) {
+                // Given back once the file is in place: an access list that denies its user the
+                // right to delete it would, on the new file, keep it from being renamed.
+                if (!existing.security.empty()) {
+                    CopySecurity(target, existing.security);
+                }
                 return;
             }
             if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION)
