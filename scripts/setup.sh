@@ -61,6 +61,11 @@ install_missing() {
     fi
 }
 
+if [[ "${1:-}" == "--test" ]]; then
+    # setpriv runs a program as another user, chattr closes a folder even to root.
+    packages+=(util-linux e2fsprogs)
+fi
+
 install_missing "${packages[@]}"
 
 # libFuzzer and the sanitizers' runtime come with the runtime package of clang's own version.

@@ -56,4 +56,19 @@ void ReplaceWholeFile(const std::string &path, std::string_view bytes);
 bool IsExistingFile(const std::string &path);
 std::string ProgramPath();
 
+// True when this user may save at the path as a plain rewrite would: the regular file there may
+// be written, or nothing is there and the folder takes a new file. Anything else in its place is
+// left to the save, which refuses it.
+bool MayWriteAt(const std::string &path);
+// True when a regular file is at the path and this user may read it.
+bool MayRead(const std::string &path);
+// The user's own folder for programs' settings (XDG_CONFIG_HOME, APPDATA); empty where there is
+// none.
+std::string UserConfigFolder();
+// The separator between a folder and a name in a path.
+char PathSeparator();
+// Makes the folder, and those above it that are missing, for this user alone where the system
+// has such a mode.
+void MakeFolders(const std::string &folder);
+
 } // namespace settings_io

@@ -2,7 +2,9 @@
 #include "posix_io.h"
 #include "settings_file.h"
 
+#include <cstdlib>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -32,6 +34,22 @@ int tableCodeFor(int osError)
     default:
         return 0;
     }
+}
+
+std::string folderOf(const std::string &path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// An absolute path from the environment, or empty: a relative one is no place to rely on.
+std::string absoluteFromEnvironment(const char *name)
+{
+    const char *value = std::getenv(name);
+    return value != nullptr && value[0] == '/' ? std::string(value) : std::string();
 }
 
 } // namespace
@@ -148,6 +166,66 @@ std::string ProgramPath()
             return std::string(buffer.data(), static_cast<std::size_t>(length));
         }
         buffer.resize(buffer.size() * 2);
+    }
+}
+
+// Asked as the saver, with its effective ids, which is what the save itself will run as. A
+// read-only file system answers no as well.
+bool MayWriteAt(const std::string &path)
+{
+    struct stat info {
+    };
+    if (stat(path.c_str(), &info) == 0) {
+        return !S_ISREG(info.st_mode) || faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+    }
+    return errno == ENOENT
+        && faccessat(AT_FDCWD, folderOf(path).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+bool MayRead(const std::string &path)
+{
+    struct stat info {
+    };
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)
+        && faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) == 0;
+}
+
+std::string UserConfigFolder()
+{
+    const std::string config = absoluteFromEnvironment("XDG_CONFIG_HOME");
+    if (!config.empty()) {
+        return config;
+    }
+    std::string home = absoluteFromEnvironment("HOME");
+    if (home.empty()) {
+        if (const passwd *user = getpwuid(geteuid()); user != nullptr && user->pw_dir[0] == '/') {
+            home = user->pw_dir;
+        }
+    }
+    return home.empty() ? home : home + "/.config";
+}
+
+char PathSeparator()
+{
+    return '/';
+}
+
+// Each folder made here is for its user alone, whatever the umask leaves.
+void MakeFolders(const std::string &folder)
+{
+    struct stat info {
+    };
+    if (stat(folder.c_str(), &info) == 0) {
+        return;
+    }
+    const std::string above = folderOf(folder);
+    if (above != folder) {
+        MakeFolders(above);
+    }
+    if (mkdir(folder.c_str(), 0700) == 0) {
+        chmod(folder.c_str(), 0700);
+    } else if (errno != EEXIST) {
+        Raise(errno);
     }
 }
 

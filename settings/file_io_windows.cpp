@@ -1,6 +1,9 @@
 #include "file_io.h"
 #include "settings_file.h"
+#include "temporary_name.h"
 #include "windows_io.h"
+
+#include <shlobj.h>
 
 namespace settings_io
 {
@@ -151,6 +154,97 @@ std::string ProgramPath()
             return Narrow(buffer);
         }
         buffer.resize(buffer.size() * 2);
+    }
+}
+
+namespace
+{
+
+bool opens(const std::wstring &file, DWORD access, DWORD disposition, DWORD flags)
+{
+    HANDLE handle
+        = CreateFileW(file.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+            nullptr, disposition, flags, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        // Another program holding it open says nothing about this user's rights to it.
+        return GetLastError() == ERROR_SHARING_VIOLATION;
+    }
+    CloseHandle(handle);
+    return true;
+}
+
+} // namespace
+
+// Windows has no call that answers for a folder: a file of the save's temporary kind is made
+// there and is gone again when closed. Were it ever left, the next save would remove it.
+bool MayWriteAt(const std::string &path)
+{
+    const std::wstring target = FilePath(path);
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            return true;
+        }
+        return (attributes & FILE_ATTRIBUTE_READONLY) == 0
+            && opens(target, GENERIC_WRITE, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+    }
+    if (GetLastError() != ERROR_FILE_NOT_FOUND) {
+        return false;
+    }
+    const std::size_t separator = target.find_last_of(L'\\');
+    const std::wstring probe = target.substr(0, separator + 1)
+        + Wide(TemporaryNameFor(Narrow(target.substr(separator + 1))));
+    return opens(probe, GENERIC_WRITE | DELETE, CREATE_NEW,
+        FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE);
+}
+
+bool MayRead(const std::string &path)
+{
+    const std::wstring file = FilePath(path);
+    const DWORD attributes = GetFileAttributesW(file.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0
+        && opens(file, GENERIC_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+}
+
+std::string UserConfigFolder()
+{
+    PWSTR folder = nullptr;
+    std::string found;
+    if (SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &folder) == S_OK) {
+        found = Narrow(folder);
+    }
+    CoTaskMemFree(folder);
+    return found;
+}
+
+char PathSeparator()
+{
+    return '\\';
+}
+
+void MakeFolders(const std::string &folder)
+{
+    const std::wstring path = FilePath(folder);
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        return;
+    }
+    if (CreateDirectoryW(path.c_str(), nullptr)) {
+        return;
+    }
+    DWORD error = GetLastError();
+    if (error == ERROR_PATH_NOT_FOUND) {
+        const std::size_t separator = folder.find_last_of("\\/");
+        if (separator != std::string::npos && separator > 0) {
+            MakeFolders(folder.substr(0, separator));
+            if (CreateDirectoryW(path.c_str(), nullptr)) {
+                return;
+            }
+            error = GetLastError();
+        }
+    }
+    if (error != ERROR_ALREADY_EXISTS) {
+        Raise(error);
     }
 }
 

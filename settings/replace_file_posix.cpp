@@ -310,6 +310,12 @@ void ReplaceWholeFile(const std::string &path, std::string_view bytes)
     }
 
     removeAbandonedTemporaries(folder.get(), name);
+    // A file of more than one name keeps them all only as itself: a new file would take the
+    // place of this name alone and leave the others with the old content.
+    if (exists && old.st_nlink > 1) {
+        writeInPlace(folder.get(), name, bytes);
+        return;
+    }
     {
         TemporaryFile temporary(folder.get(), name);
         if (temporary.error() != 0 && !onlyInPlace(temporary.error())) {

@@ -53,20 +53,72 @@ void removeAbandonedTemporaries(const std::wstring &folder, const std::wstring &
     }
 }
 
+// The attributes a file keeps through a save, as it would through a rewrite in place. Archive
+// is set, as by any write: the file has changed since it was last backed up.
+constexpr DWORD keptAttributes
+    = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// What a save has to keep of the file it replaces: the attributes, its owner, group and access
+// list, and whether it has more than one name.
+struct Existing {
+    DWORD attributes = FILE_ATTRIBUTE_ARCHIVE;
+    std::vector<char> security;
+    bool hardLinked = false;
+};
+
+constexpr SECURITY_INFORMATION securityKept
+    = OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+
+Existing existingFile(const std::wstring &target, DWORD attributes)
+{
+    Existing existing;
+    existing.attributes |= attributes & keptAttributes;
+    DWORD size = 0;
+    GetFileSecurityW(target.c_str(), securityKept, nullptr, 0, &size);
+    if (size > 0) {
+        existing.security.resize(size);
+        if (!GetFileSecurityW(target.c_str(), securityKept,
+                reinterpret_cast<PSECURITY_DESCRIPTOR>(existing.security.data()), size, &size)) {
+            existing.security.clear();
+        }
+    }
+    HANDLE file = CreateFileW(target.c_str(), FILE_READ_ATTRIBUTES,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+        FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        BY_HANDLE_FILE_INFORMATION information {};
+        existing.hardLinked
+            = GetFileInformationByHandle(file, &information) && information.nNumberOfLinks > 1;
+        CloseHandle(file);
+    }
+    return existing;
+}
+
+// Gives the file the owner, group and access list of the old one; only the access list where
+// this user may not give the file away. Best effort, as the owner is on POSIX.
+void CopySecurity(const std::wstring &file, const std::vector<char> &security)
+{
+    const auto descriptor
+        = reinterpret_cast<PSECURITY_DESCRIPTOR>(const_cast<char *>(security.data()));
+    if (!SetFileSecurityW(file.c_str(), securityKept, descriptor)) {
+        SetFileSecurityW(file.c_str(), DACL_SECURITY_INFORMATION, descriptor);
+    }
+}
+
 // A new file beside the settings file that replaces it in one step once it is whole. A second
 // handle, which lets it be renamed, holds it open until then. Unless it has replaced the
 // settings file, it is removed when it goes out of scope.
 class TemporaryFile
 {
 public:
-    TemporaryFile(const std::wstring &folder, const std::wstring &targetName)
+    TemporaryFile(const std::wstring &folder, const std::wstring &targetName, DWORD attributes)
     {
         const std::string fileName = Narrow(targetName);
         for (int attempt = 0; attempt < namesToTry; ++attempt) {
             name_ = folder + L"\\" + Wide(TemporaryNameFor(fileName));
             if (!Failed(IoStep::Open, [&] {
                     file_ = CreateFileW(name_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+                        CREATE_NEW, attributes, nullptr);
                     return file_ != INVALID_HANDLE_VALUE;
                 })) {
                 hold_ = CreateFileW(name_.c_str(), GENERIC_READ,
@@ -223,9 +275,18 @@ void ReplaceWholeFile(const std::string &path, std::string_view bytes)
         Raise(ERROR_ACCESS_DENIED);
     }
 
+    const Existing existing
+        = attributes != INVALID_FILE_ATTRIBUTES ? existingFile(target, attributes) : Existing {};
+
     removeAbandonedTemporaries(folder, name);
+    // A file of more than one name keeps them all only as itself: a new file would take the
+    // place of this name alone and leave the others with the old content.
+    if (existing.hardLinked) {
+        writeInPlace(target, bytes);
+        return;
+    }
     {
-        TemporaryFile temporary(folder, name);
+        TemporaryFile temporary(folder, name, existing.attributes);
         if (temporary.error() != 0 && !onlyInPlace(temporary.error())) {
             Raise(temporary.error());
         }
@@ -233,6 +294,11 @@ void ReplaceWholeFile(const std::string &path, std::string_view bytes)
             temporary.write(bytes);
             const DWORD error = temporary.moveOver(target);
             if (error == 0) {
+                // Given back once the file is in place: an access list that denies its user the
+                // right to delete it would, on the new file, keep it from being renamed.
+                if (!existing.security.empty()) {
+                    CopySecurity(target, existing.security);
+                }
                 return;
             }
             if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION)

@@ -123,3 +123,11 @@ void SaveSettings(const std::string &path, std::int32_t speed)
 {
     settings_io::ReplaceWholeFile(path, "[Wexmoor]\r\nSpeed=" + IntToText(speed) + "\r\n");
 }
+
+void SaveSettings(const SettingsLocation &where, std::int32_t speed)
+{
+    if (!where.folderToMake.empty()) {
+        settings_io::MakeFolders(where.folderToMake);
+    }
+    SaveSettings(where.savePath, speed);
+}

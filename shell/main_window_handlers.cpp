@@ -27,7 +27,7 @@ bool MainWindowHandlers::RunHandler(const std::function<void()> &handler)
 void MainWindowHandlers::FormCreate()
 {
     view_.runTimer().setEnabled(false);
-    const std::string path = SettingsPath();
+    const std::string &path = ProgramSettings().readPath;
     if (SettingsFileExists(path)) {
         LoadSettings(path, [this](std::int32_t speed) { view_.setSpeedPosition(speed); });
     }
@@ -75,7 +75,7 @@ void MainWindowHandlers::tbSpeedChange()
 
 bool MainWindowHandlers::FormClose()
 {
-    return RunHandler([this] { SaveSettings(SettingsPath(), view_.speedPosition()); });
+    return RunHandler([this] { SaveSettings(ProgramSettings(), view_.speedPosition()); });
 }
 
 void MainWindowHandlers::touchHeld()
