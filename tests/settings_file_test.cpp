@@ -210,6 +210,26 @@ TEST_F(SettingsFileTest, SavingKeepsTheFilesPermissions)
     EXPECT_EQ(fs::status(path()).permissions(), fs::perms(0640));
 }
 
+// A save by root, say from an administrator's shell, must not hand the user's file to root.
+TEST_F(SettingsFileTest, SavingKeepsTheFilesOwnerAndGroup)
+{
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root, to give the file to another user";
+    }
+    // An owner and a group that differ from each other and from root's.
+    const uid_t owner = 4321;
+    const gid_t group = 5432;
+    writeBytes(path(), writtenDefault);
+    ASSERT_EQ(chown(path().c_str(), owner, group), 0);
+    SaveSettings(path(), 30);
+    struct stat saved {
+    };
+    ASSERT_EQ(stat(path().c_str(), &saved), 0);
+    EXPECT_EQ(saved.st_uid, owner);
+    EXPECT_EQ(saved.st_gid, group);
+    EXPECT_EQ(readBytes(path()), "[Wexmoor]\r\nSpeed=30\r\n");
+}
+
 TEST_F(SettingsFileTest, ASymbolicLinkStaysOne)
 {
     fs::create_directory(folder_ / "real");
