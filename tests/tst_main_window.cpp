@@ -15,12 +15,16 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
+#include <QSocketNotifier>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolTip>
 #include <QtTest>
 
 #include <cerrno>
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -100,6 +104,8 @@ private slots:
     void clicksThatDoNotReachTheWindow_data();
     void clicksThatDoNotReachTheWindow();
     void aPressLetGoOnTheGuideIsNoClick();
+    void aReleaseWithoutItsPressIsNoClick();
+    void theGuidesHintIsNeverShown();
     void speedChangeMidRunChangesTheInterval();
     void speedFromTheSettingsFile_data();
     void speedFromTheSettingsFile();
@@ -112,6 +118,7 @@ private slots:
     void copiedMovesLeaveTheSamePicture();
     void aChangedIntervalRestartsThePeriod();
     void missedTicksComeAsOne();
+    void aNotificationWithNothingToReadIsNoTick();
     void keysDuringARun();
     void theScreenSaverIsHeldOffDuringARun();
 
@@ -428,6 +435,52 @@ void MainWindowTest::aPressLetGoOnTheGuideIsNoClick()
     QVERIFY(w.Panel1->isVisible());
 }
 
+// A release on the surface whose press went elsewhere (to a popup it closed, to another
+// window) is no click.
+void MainWindowTest::aReleaseWithoutItsPressIsNoClick()
+{
+    createWindow();
+    TfrmMain &w = *window_;
+    QTest::mouseClick(w.btnStart, Qt::LeftButton, {}, centreOf(w.btnStart));
+    w.Timer1->setEnabled(false);
+    const QPoint surface(w.width() - 20, w.height() - 20);
+    QCOMPARE(w.childAt(surface), nullptr);
+
+    QTest::mouseRelease(&w, Qt::LeftButton, {}, surface);
+    QVERIFY(!w.Panel1->isVisible());
+    // A press on the guide and its release beside it: no click either.
+    const QPoint onGuide = w.TPaper->geometry().center();
+    QTest::mousePress(&w, Qt::LeftButton, {}, onGuide);
+    QTest::mouseMove(&w, surface);
+    QTest::mouseRelease(&w, Qt::LeftButton, {}, surface);
+    QVERIFY(!w.Panel1->isVisible());
+
+    QTest::mouseClick(&w, Qt::LeftButton, {}, surface);
+    QVERIFY(w.Panel1->isVisible());
+}
+
+// The guide keeps its hint text, but it is never shown; the buttons' hints are.
+void MainWindowTest::theGuidesHintIsNeverShown()
+{
+    createWindow();
+    TfrmMain &w = *window_;
+    QCOMPARE(w.TPaper->toolTip(), QStringLiteral("このガイドに沿ってディスプレイを拭いてください"));
+    const auto askForHint = [&](QWidget *widget) {
+        const QPoint at = centreOf(widget);
+        QHelpEvent help(QEvent::ToolTip, at, widget->mapToGlobal(at));
+        QCoreApplication::sendEvent(widget, &help);
+        QCoreApplication::processEvents();
+    };
+    askForHint(w.TPaper);
+    QVERIFY(!QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QString());
+
+    askForHint(w.btnStart);
+    QVERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QStringLiteral("クリーニングを開始します"));
+    QToolTip::hideText();
+}
+
 void MainWindowTest::speedChangeMidRunChangesTheInterval()
 {
     createWindow();
@@ -702,6 +755,60 @@ void MainWindowTest::missedTicksComeAsOne()
     timer.setEnabled(false);
     spin(20);
     QCOMPARE(ticks, 1);
+}
+
+namespace
+{
+
+bool isTimerFd(int fd)
+{
+    char target[64] = {};
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
+    return length > 0
+        && std::string(target, static_cast<std::size_t>(length)) == "anon_inode:[timerfd]";
+}
+
+// Empties a timer's descriptor just before each notification of it is delivered, as happens
+// when the event loop learns of it late: every notification then has nothing to read.
+class TimerFdDrainer : public QObject
+{
+public:
+    int notifications = 0;
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        auto *notifier = qobject_cast<QSocketNotifier *>(object);
+        if (event->type() == QEvent::SockAct && notifier != nullptr
+            && isTimerFd(static_cast<int>(notifier->socket()))) {
+            std::uint64_t expirations = 0;
+            if (::read(static_cast<int>(notifier->socket()), &expirations, sizeof expirations)
+                == sizeof expirations) {
+                ++notifications;
+            }
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void MainWindowTest::aNotificationWithNothingToReadIsNoTick()
+{
+    RunTimer timer;
+    timer.setInterval(2);
+    int ticks = 0;
+    connect(&timer, &RunTimer::timeout, [&] { ++ticks; });
+    TimerFdDrainer drainer;
+    QCoreApplication::instance()->installEventFilter(&drainer);
+    timer.setEnabled(true);
+    QVERIFY(spinUntil([&] { return drainer.notifications >= 5; }, 30000));
+    QCoreApplication::instance()->removeEventFilter(&drainer);
+    QCOMPARE(ticks, 0);
+    // The same timer ticks once its expirations are left to it.
+    QVERIFY(spinUntil([&] { return ticks > 0; }, 30000));
+    timer.setEnabled(false);
 }
 
 // Space must not reach the hidden Start button; Escape brings the panel back as a click does.
