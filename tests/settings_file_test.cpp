@@ -69,6 +69,10 @@ INSTANTIATE_TEST_SUITE_P(Keys, ReadingBytes,
         ReadCase { "header_not_needed", "Speed=9", { 9 } },
         ReadCase { "two_entries_last_wins", "[Wexmoor]\r\nSpeed=20\r\nSpeed=80\r\n", { 20, 80 } },
         ReadCase { "entry_after_long_line", longJunk + "\r\nSpeed=9\r\n", { 9 } },
+        ReadCase { "other_letter_case_then_0x_hex", "speed=50\r\nSpeed=0x32\r\n", { 50 } },
+        ReadCase { "utf16_with_a_byte_order_mark",
+            std::string("\xff\xfe[\0W\0\r\0\n\0S\0p\0e\0e\0d\0=\0\x33\0\x30\0", 26), {} },
+        ReadCase { "binary_junk", std::string("\x00\x01\x02\xff\xfe\r\n\x80Speed=7", 15), {} },
         ReadCase { "empty_file", "", {} }));
 
 INSTANTIATE_TEST_SUITE_P(LineEnds, ReadingBytes,

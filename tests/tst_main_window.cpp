@@ -509,13 +509,11 @@ void MainWindowTest::speedFromTheSettingsFile_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("speed");
+    // The reader's tests cover the bytes; these rows show its speeds reach the slider, which
+    // clamps them.
     QTest::newRow("as written") << QByteArray("[Wexmoor]\r\nSpeed=30\r\n") << 30;
     QTest::newRow("too slow is clamped") << QByteArray("Speed=500\r\n") << 200;
     QTest::newRow("zero is clamped") << QByteArray("Speed=0\r\n") << 1;
-    QTest::newRow("space after value") << QByteArray("Speed=150 \r\n") << 1;
-    QTest::newRow("hexadecimal") << QByteArray("Speed=$1E\r\n") << 30;
-    QTest::newRow("last entry wins") << QByteArray("Speed=20\r\nSpeed=80\r\n") << 80;
-    QTest::newRow("bare LF layout unchanged") << QByteArray("[Wexmoor]\nSpeed=30\n") << 100;
 }
 
 void MainWindowTest::speedFromTheSettingsFile()
