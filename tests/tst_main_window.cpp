@@ -22,6 +22,7 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -213,7 +214,8 @@ void MainWindowTest::restingLook()
     QCOMPARE(w.size(), QSize(268, 311));
     const QPoint offCentre
         = w.geometry().center() - QGuiApplication::primaryScreen()->availableGeometry().center();
-    QVERIFY(offCentre.manhattanLength() <= 1);
+    // Within a pixel either way: half pixels round on each axis.
+    QVERIFY(qAbs(offCentre.x()) <= 1 && qAbs(offCentre.y()) <= 1);
     QVERIFY(!(w.windowFlags() & Qt::FramelessWindowHint));
     QCOMPARE(w.palette().color(QPalette::Window), w.palette().color(QPalette::Button));
     QCOMPARE(w.font().pixelSize(), 12);
@@ -629,17 +631,25 @@ void MainWindowTest::guidePictureAtThisScale()
 
     const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     const qreal ratio = w.devicePixelRatioF();
-    const int border = qRound(3 * ratio);
-    const int width = qRound(249 * ratio), height = qRound(193 * ratio);
+    // The device pixels the 3-pixel frame covers whole; at a fractional scale a frame's edge
+    // may cover one more in part.
+    const int border = static_cast<int>(3 * ratio);
+    const int width = static_cast<int>(249 * ratio), height = static_cast<int>(193 * ratio);
+    const int rightFrame = static_cast<int>(std::ceil((249 - 3) * ratio));
+    const int bottomFrame = static_cast<int>(std::ceil((193 - 3) * ratio));
     const QRgb white = qRgb(255, 255, 255), black = qRgb(0, 0, 0);
     for (int i = 0; i < border; ++i) {
         QCOMPARE(shot.pixel(width / 2, i) & 0xFFFFFF, white & 0xFFFFFF);
         QCOMPARE(shot.pixel(i, height / 2) & 0xFFFFFF, white & 0xFFFFFF);
-        QCOMPARE(shot.pixel(width - 1 - i, height / 3) & 0xFFFFFF, white & 0xFFFFFF);
-        QCOMPARE(shot.pixel(width / 3, height - 1 - i) & 0xFFFFFF, white & 0xFFFFFF);
     }
-    QCOMPARE(shot.pixel(width + 1, height / 2) & 0xFFFFFF, black & 0xFFFFFF);
-    QCOMPARE(shot.pixel(width / 2, height + 1) & 0xFFFFFF, black & 0xFFFFFF);
+    for (int x = rightFrame; x < width; ++x) {
+        QCOMPARE(shot.pixel(x, height / 3) & 0xFFFFFF, white & 0xFFFFFF);
+    }
+    for (int y = bottomFrame; y < height; ++y) {
+        QCOMPARE(shot.pixel(width / 3, y) & 0xFFFFFF, white & 0xFFFFFF);
+    }
+    QCOMPARE(shot.pixel(width + 2, height / 2) & 0xFFFFFF, black & 0xFFFFFF);
+    QCOMPARE(shot.pixel(width / 2, height + 2) & 0xFFFFFF, black & 0xFFFFFF);
     // Inside the frame, white hatch lines with black showing between them.
     int whites = 0, blacks = 0;
     for (int x = border; x < width - border; ++x) {
@@ -690,7 +700,11 @@ void MainWindowTest::copiedMovesLeaveTheSamePicture()
     QVERIFY(!w.TPaper->testAttribute(Qt::WA_OpaquePaintEvent));
     w.tbSpeed->setValue(20);
     QTest::mouseClick(w.btnStart, Qt::LeftButton, {}, centreOf(w.btnStart));
-    QVERIFY(w.TPaper->testAttribute(Qt::WA_OpaquePaintEvent));
+    // Qt can copy a move only by a whole number of device pixels; at a fractional scale the
+    // guide is repainted instead.
+    const qreal ratio = w.devicePixelRatioF();
+    const bool wholeRatio = ratio == std::floor(ratio);
+    QCOMPARE(w.TPaper->testAttribute(Qt::WA_OpaquePaintEvent), wholeRatio);
     // Across the top row, down the right edge and back along the next row.
     const int right = screenGeometry().width() - w.TPaper->width();
     QVERIFY(spinUntil([&] { return w.TPaper->y() > 0 && w.TPaper->x() < right - 50; }, 30000));
@@ -698,11 +712,13 @@ void MainWindowTest::copiedMovesLeaveTheSamePicture()
     QCoreApplication::processEvents();
     const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
         QImage::Format_RGB32);
-    const qreal ratio = w.devicePixelRatioF();
     const QRect guide(w.TPaper->pos() * ratio, w.TPaper->size() * ratio);
-    // The guide as a fresh paint of it would show it...
+    // The guide as a fresh paint of it would show it. At a fractional scale its last device
+    // row and column may fall on pixels it covers only in part, which a fresh paint rounds up.
     const QImage fresh = w.TPaper->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    QCOMPARE(shot.copy(guide), fresh);
+    const int partial = wholeRatio ? 0 : 1;
+    const QRect whole(0, 0, fresh.width() - partial, fresh.height() - partial);
+    QCOMPARE(shot.copy(guide).copy(whole), fresh.copy(whole));
     // ...and nothing left behind where it has been.
     int stray = 0;
     for (int y = 0; y < shot.height(); ++y) {
