@@ -170,8 +170,9 @@ TEST_F(RunTimerTest, AnExpirationLeftAtAStopIsNoTickOfTheNextSetting)
     ASSERT_EQ(helpers.size(), 1u);
     const HANDLE helper = OpenThread(THREAD_SUSPEND_RESUME, FALSE, *helpers.begin());
     ASSERT_NE(helper, nullptr);
-    // Let the helper settle into its wait, then hold it there while the timer expires once.
-    Sleep(200);
+    // Let the helper thread settle into its wait (it runs at a high priority and has nothing
+    // else to do), then hold it there while the timer expires once.
+    Sleep(500);
     ASSERT_NE(SuspendThread(helper), static_cast<DWORD>(-1));
     LARGE_INTEGER soon;
     soon.QuadPart = -1;
