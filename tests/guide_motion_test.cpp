@@ -218,13 +218,16 @@ TEST(GuideMotionPhase, AnUnknownPhaseMovesNothing)
 
 TEST(GuideMotionPhase, EndOfRunResetsEveryField)
 {
+    // At the right edge, so that every field has something to reset.
     TGuideMotion motion;
-    motion.GuideLeft = 0;
+    motion.GuideLeft = 775;
     motion.GuideTop = 766;
     motion.RowDrop = 100;
     motion.Phase = Descend;
     const TGuideTick t = motion.Tick(1024, 768, 249, 193);
     EXPECT_TRUE(t.ended);
+    EXPECT_EQ(t.left, 0);
+    EXPECT_EQ(t.top, 0);
     EXPECT_EQ(motion.GuideLeft, 0);
     EXPECT_EQ(motion.GuideTop, 0);
     EXPECT_EQ(motion.RowDrop, 0);

@@ -69,6 +69,10 @@ INSTANTIATE_TEST_SUITE_P(Keys, ReadingBytes,
         ReadCase { "header_not_needed", "Speed=9", { 9 } },
         ReadCase { "two_entries_last_wins", "[Wexmoor]\r\nSpeed=20\r\nSpeed=80\r\n", { 20, 80 } },
         ReadCase { "entry_after_long_line", longJunk + "\r\nSpeed=9\r\n", { 9 } },
+        ReadCase { "other_letter_case_then_0x_hex", "speed=50\r\nSpeed=0x32\r\n", { 50 } },
+        ReadCase { "utf16_with_a_byte_order_mark",
+            std::string("\xff\xfe[\0W\0\r\0\n\0S\0p\0e\0e\0d\0=\0\x33\0\x30\0", 26), {} },
+        ReadCase { "binary_junk", std::string("\x00\x01\x02\xff\xfe\r\n\x80Speed=7", 15), {} },
         ReadCase { "empty_file", "", {} }));
 
 INSTANTIATE_TEST_SUITE_P(LineEnds, ReadingBytes,
@@ -208,6 +212,26 @@ TEST_F(SettingsFileTest, SavingKeepsTheFilesPermissions)
     chmod(path().c_str(), 0640);
     SaveSettings(path(), 30);
     EXPECT_EQ(fs::status(path()).permissions(), fs::perms(0640));
+}
+
+// A save by root, say from an administrator's shell, must not hand the user's file to root.
+TEST_F(SettingsFileTest, SavingKeepsTheFilesOwnerAndGroup)
+{
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root, to give the file to another user";
+    }
+    // An owner and a group that differ from each other and from root's.
+    const uid_t owner = 4321;
+    const gid_t group = 5432;
+    writeBytes(path(), writtenDefault);
+    ASSERT_EQ(chown(path().c_str(), owner, group), 0);
+    SaveSettings(path(), 30);
+    struct stat saved {
+    };
+    ASSERT_EQ(stat(path().c_str(), &saved), 0);
+    EXPECT_EQ(saved.st_uid, owner);
+    EXPECT_EQ(saved.st_gid, group);
+    EXPECT_EQ(readBytes(path()), "[Wexmoor]\r\nSpeed=30\r\n");
 }
 
 TEST_F(SettingsFileTest, ASymbolicLinkStaysOne)

@@ -15,12 +15,17 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
+#include <QSocketNotifier>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolTip>
 #include <QtTest>
 
 #include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -134,6 +139,8 @@ private slots:
     void clicksThatDoNotReachTheWindow_data();
     void clicksThatDoNotReachTheWindow();
     void aPressLetGoOnTheGuideIsNoClick();
+    void aReleaseWithoutItsPressIsNoClick();
+    void theGuidesHintIsNeverShown();
     void speedChangeMidRunChangesTheInterval();
     void speedFromTheSettingsFile_data();
     void speedFromTheSettingsFile();
@@ -146,6 +153,7 @@ private slots:
     void copiedMovesLeaveTheSamePicture();
     void aChangedIntervalRestartsThePeriod();
     void missedTicksComeAsOne();
+    void aNotificationWithNothingToReadIsNoTick();
     void keysDuringARun();
     void theScreenSaverIsHeldOffDuringARun();
 
@@ -240,7 +248,8 @@ void MainWindowTest::restingLook()
     QCOMPARE(w.size(), QSize(268, 311));
     const QPoint offCentre
         = w.geometry().center() - QGuiApplication::primaryScreen()->availableGeometry().center();
-    QVERIFY(offCentre.manhattanLength() <= 1);
+    // Within a pixel either way: half pixels round on each axis.
+    QVERIFY(qAbs(offCentre.x()) <= 1 && qAbs(offCentre.y()) <= 1);
     QVERIFY(!(w.windowFlags() & Qt::FramelessWindowHint));
     QCOMPARE(w.palette().color(QPalette::Window), w.palette().color(QPalette::Button));
     QCOMPARE(w.font().pixelSize(), 12);
@@ -462,6 +471,52 @@ void MainWindowTest::aPressLetGoOnTheGuideIsNoClick()
     QVERIFY(w.Panel1->isVisible());
 }
 
+// A release on the surface whose press went elsewhere (to a popup it closed, to another
+// window) is no click.
+void MainWindowTest::aReleaseWithoutItsPressIsNoClick()
+{
+    createWindow();
+    TfrmMain &w = *window_;
+    QTest::mouseClick(w.btnStart, Qt::LeftButton, {}, centreOf(w.btnStart));
+    w.Timer1->setEnabled(false);
+    const QPoint surface(w.width() - 20, w.height() - 20);
+    QCOMPARE(w.childAt(surface), nullptr);
+
+    QTest::mouseRelease(&w, Qt::LeftButton, {}, surface);
+    QVERIFY(!w.Panel1->isVisible());
+    // A press on the guide and its release beside it: no click either.
+    const QPoint onGuide = w.TPaper->geometry().center();
+    QTest::mousePress(&w, Qt::LeftButton, {}, onGuide);
+    QTest::mouseMove(&w, surface);
+    QTest::mouseRelease(&w, Qt::LeftButton, {}, surface);
+    QVERIFY(!w.Panel1->isVisible());
+
+    QTest::mouseClick(&w, Qt::LeftButton, {}, surface);
+    QVERIFY(w.Panel1->isVisible());
+}
+
+// The guide keeps its hint text, but it is never shown; the buttons' hints are.
+void MainWindowTest::theGuidesHintIsNeverShown()
+{
+    createWindow();
+    TfrmMain &w = *window_;
+    QCOMPARE(w.TPaper->toolTip(), QStringLiteral("このガイドに沿ってディスプレイを拭いてください"));
+    const auto askForHint = [&](QWidget *widget) {
+        const QPoint at = centreOf(widget);
+        QHelpEvent help(QEvent::ToolTip, at, widget->mapToGlobal(at));
+        QCoreApplication::sendEvent(widget, &help);
+        QCoreApplication::processEvents();
+    };
+    askForHint(w.TPaper);
+    QVERIFY(!QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QString());
+
+    askForHint(w.btnStart);
+    QVERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QStringLiteral("クリーニングを開始します"));
+    QToolTip::hideText();
+}
+
 void MainWindowTest::speedChangeMidRunChangesTheInterval()
 {
     createWindow();
@@ -490,13 +545,11 @@ void MainWindowTest::speedFromTheSettingsFile_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("speed");
+    // The reader's tests cover the bytes; these rows show its speeds reach the slider, which
+    // clamps them.
     QTest::newRow("as written") << QByteArray("[Wexmoor]\r\nSpeed=30\r\n") << 30;
     QTest::newRow("too slow is clamped") << QByteArray("Speed=500\r\n") << 200;
     QTest::newRow("zero is clamped") << QByteArray("Speed=0\r\n") << 1;
-    QTest::newRow("space after value") << QByteArray("Speed=150 \r\n") << 1;
-    QTest::newRow("hexadecimal") << QByteArray("Speed=$1E\r\n") << 30;
-    QTest::newRow("last entry wins") << QByteArray("Speed=20\r\nSpeed=80\r\n") << 80;
-    QTest::newRow("bare LF layout unchanged") << QByteArray("[Wexmoor]\nSpeed=30\n") << 100;
 }
 
 void MainWindowTest::speedFromTheSettingsFile()
@@ -612,17 +665,25 @@ void MainWindowTest::guidePictureAtThisScale()
 
     const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     const qreal ratio = w.devicePixelRatioF();
-    const int border = qRound(3 * ratio);
-    const int width = qRound(249 * ratio), height = qRound(193 * ratio);
+    // The device pixels the 3-pixel frame covers whole; at a fractional scale a frame's edge
+    // may cover one more in part.
+    const int border = static_cast<int>(3 * ratio);
+    const int width = static_cast<int>(249 * ratio), height = static_cast<int>(193 * ratio);
+    const int rightFrame = static_cast<int>(std::ceil((249 - 3) * ratio));
+    const int bottomFrame = static_cast<int>(std::ceil((193 - 3) * ratio));
     const QRgb white = qRgb(255, 255, 255), black = qRgb(0, 0, 0);
     for (int i = 0; i < border; ++i) {
         QCOMPARE(shot.pixel(width / 2, i) & 0xFFFFFF, white & 0xFFFFFF);
         QCOMPARE(shot.pixel(i, height / 2) & 0xFFFFFF, white & 0xFFFFFF);
-        QCOMPARE(shot.pixel(width - 1 - i, height / 3) & 0xFFFFFF, white & 0xFFFFFF);
-        QCOMPARE(shot.pixel(width / 3, height - 1 - i) & 0xFFFFFF, white & 0xFFFFFF);
     }
-    QCOMPARE(shot.pixel(width + 1, height / 2) & 0xFFFFFF, black & 0xFFFFFF);
-    QCOMPARE(shot.pixel(width / 2, height + 1) & 0xFFFFFF, black & 0xFFFFFF);
+    for (int x = rightFrame; x < width; ++x) {
+        QCOMPARE(shot.pixel(x, height / 3) & 0xFFFFFF, white & 0xFFFFFF);
+    }
+    for (int y = bottomFrame; y < height; ++y) {
+        QCOMPARE(shot.pixel(width / 3, y) & 0xFFFFFF, white & 0xFFFFFF);
+    }
+    QCOMPARE(shot.pixel(width + 2, height / 2) & 0xFFFFFF, black & 0xFFFFFF);
+    QCOMPARE(shot.pixel(width / 2, height + 2) & 0xFFFFFF, black & 0xFFFFFF);
     // Inside the frame, white hatch lines with black showing between them.
     int whites = 0, blacks = 0;
     for (int x = border; x < width - border; ++x) {
@@ -681,7 +742,11 @@ void MainWindowTest::copiedMovesLeaveTheSamePicture()
     MovesAndPaints order(w, *w.TPaper);
     w.tbSpeed->setValue(20);
     QTest::mouseClick(w.btnStart, Qt::LeftButton, {}, centreOf(w.btnStart));
-    QVERIFY(w.TPaper->testAttribute(Qt::WA_OpaquePaintEvent));
+    // Qt can copy a move only by a whole number of device pixels; at a fractional scale the
+    // guide is repainted instead.
+    const qreal ratio = w.devicePixelRatioF();
+    const bool wholeRatio = ratio == std::floor(ratio);
+    QCOMPARE(w.TPaper->testAttribute(Qt::WA_OpaquePaintEvent), wholeRatio);
     // Across the top row, down the right edge and back along the next row.
     const int right = screenGeometry().width() - w.TPaper->width();
     QVERIFY(spinUntil([&] { return w.TPaper->y() > 0 && w.TPaper->x() < right - 50; }, 60000));
@@ -691,11 +756,13 @@ void MainWindowTest::copiedMovesLeaveTheSamePicture()
     QVERIFY(spinUntil([&] { return order.paintedSinceLastMove(); }, 60000));
     const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
         QImage::Format_RGB32);
-    const qreal ratio = w.devicePixelRatioF();
     const QRect guide(w.TPaper->pos() * ratio, w.TPaper->size() * ratio);
-    // The guide as a fresh paint of it would show it...
+    // The guide as a fresh paint of it would show it. At a fractional scale its last device
+    // row and column may fall on pixels it covers only in part, which a fresh paint rounds up.
     const QImage fresh = w.TPaper->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    QCOMPARE(shot.copy(guide), fresh);
+    const int partial = wholeRatio ? 0 : 1;
+    const QRect whole(0, 0, fresh.width() - partial, fresh.height() - partial);
+    QCOMPARE(shot.copy(guide).copy(whole), fresh.copy(whole));
     // ...and nothing left behind where it has been.
     int stray = 0;
     for (int y = 0; y < shot.height(); ++y) {
@@ -746,6 +813,60 @@ void MainWindowTest::missedTicksComeAsOne()
     timer.setEnabled(false);
     spin(20);
     QCOMPARE(ticks, 1);
+}
+
+namespace
+{
+
+bool isTimerFd(int fd)
+{
+    char target[64] = {};
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
+    return length > 0
+        && std::string(target, static_cast<std::size_t>(length)) == "anon_inode:[timerfd]";
+}
+
+// Empties a timer's descriptor just before each notification of it is delivered, as happens
+// when the event loop learns of it late: every notification then has nothing to read.
+class TimerFdDrainer : public QObject
+{
+public:
+    int notifications = 0;
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        auto *notifier = qobject_cast<QSocketNotifier *>(object);
+        if (event->type() == QEvent::SockAct && notifier != nullptr
+            && isTimerFd(static_cast<int>(notifier->socket()))) {
+            std::uint64_t expirations = 0;
+            if (::read(static_cast<int>(notifier->socket()), &expirations, sizeof expirations)
+                == sizeof expirations) {
+                ++notifications;
+            }
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void MainWindowTest::aNotificationWithNothingToReadIsNoTick()
+{
+    RunTimer timer;
+    timer.setInterval(2);
+    int ticks = 0;
+    connect(&timer, &RunTimer::timeout, [&] { ++ticks; });
+    TimerFdDrainer drainer;
+    QCoreApplication::instance()->installEventFilter(&drainer);
+    timer.setEnabled(true);
+    QVERIFY(spinUntil([&] { return drainer.notifications >= 5; }, 30000));
+    QCoreApplication::instance()->removeEventFilter(&drainer);
+    QCOMPARE(ticks, 0);
+    // The same timer ticks once its expirations are left to it.
+    QVERIFY(spinUntil([&] { return ticks > 0; }, 30000));
+    timer.setEnabled(false);
 }
 
 // Space must not reach the hidden Start button; Escape brings the panel back as a click does.

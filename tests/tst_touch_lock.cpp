@@ -49,6 +49,7 @@ private slots:
     void gestures_data();
     void gestures();
     void aTouchHeldButMovingDoesNotUnlock();
+    void aCancelledTouchIsNoHold();
     void aMouseClickStillShowsThePanel();
     void atRestATouchPressesAButton();
 
@@ -237,6 +238,28 @@ void TouchLockTest::aTouchHeldButMovingDoesNotUnlock()
     QTest::qWait(TouchGuard::HoldMilliseconds + 500);
     QVERIFY(!w.Panel1->isVisible());
     QTest::touchEvent(&w, touchScreen_).release(0, at + QPoint(-40, 0));
+    QVERIFY(w.touchGuard().locked());
+}
+
+// The system may take a touch back (a gesture of its own, a palm rejected): it is then no
+// longer down, so it cannot become a hold, and it is dropped as the rest of that touch is.
+void TouchLockTest::aCancelledTouchIsNoHold()
+{
+    TfrmMain &w = *window_;
+    startWithTheMouse();
+    const QPoint at = pointOn(Target::Surface);
+    QTest::touchEvent(&w, touchScreen_).press(0, at);
+    QVERIFY(w.touchGuard().holdDeadline());
+
+    QEventPoint point(0, QEventPoint::Released, at, w.mapToGlobal(at));
+    QTouchEvent cancel(QEvent::TouchCancel, touchScreen_, Qt::NoModifier, { point });
+    cancel.setAccepted(false);
+    QVERIFY(w.windowHandle());
+    QCoreApplication::sendEvent(w.windowHandle(), &cancel);
+    QVERIFY(cancel.isAccepted());
+    QVERIFY(!w.touchGuard().holdDeadline());
+    QTest::qWait(TouchGuard::HoldMilliseconds + 500);
+    QVERIFY(!w.Panel1->isVisible());
     QVERIFY(w.touchGuard().locked());
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <tlhelp32.h>
 #include <vector>
 
 // The run timer's rules as the window sees them: ticks are messages of its own thread, at most
@@ -77,6 +79,21 @@ protected:
     int accepted = 0;
 };
 
+std::set<DWORD> threadsOfThisProcess()
+{
+    std::set<DWORD> ids;
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    THREADENTRY32 entry {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID == GetCurrentProcessId()) {
+            ids.insert(entry.th32ThreadID);
+        }
+    }
+    CloseHandle(snapshot);
+    return ids;
+}
+
 TEST_F(RunTimerTest, TicksComeAsMessagesOfTheWindowsThread)
 {
     RunTimer timer(window, tickMessage);
@@ -128,6 +145,49 @@ TEST_F(RunTimerTest, ANewIntervalDropsTheTickOfTheOldOne)
     EXPECT_EQ(accepted, 0);
     acceptTicks(timer, 3);
     EXPECT_EQ(accepted, 3);
+}
+
+// An expiration that has come but that the helper has not yet taken when the timer is stopped
+// belongs to the old setting: it must not pass as a tick of the next one.
+TEST_F(RunTimerTest, AnExpirationLeftAtAStopIsNoTickOfTheNextSetting)
+{
+    HANDLE waitable = nullptr;
+    RunTimer timer(window, tickMessage, [&waitable] {
+        waitable = CreateWaitableTimerW(nullptr, FALSE, nullptr);
+        return WaitableTimer { waitable, false };
+    });
+    // A period far longer than the test: no tick of it is due while the test looks.
+    constexpr int aMinute = 60'000;
+    timer.setInterval(aMinute);
+    const std::set<DWORD> before = threadsOfThisProcess();
+    timer.setEnabled(true);
+    std::set<DWORD> helpers;
+    for (DWORD id : threadsOfThisProcess()) {
+        if (before.count(id) == 0) {
+            helpers.insert(id);
+        }
+    }
+    ASSERT_EQ(helpers.size(), 1u);
+    const HANDLE helper = OpenThread(THREAD_SUSPEND_RESUME, FALSE, *helpers.begin());
+    ASSERT_NE(helper, nullptr);
+    // Let the helper thread settle into its wait (it runs at a high priority and has nothing
+    // else to do), then hold it there while the timer expires once.
+    Sleep(500);
+    ASSERT_NE(SuspendThread(helper), static_cast<DWORD>(-1));
+    LARGE_INTEGER soon;
+    soon.QuadPart = -1;
+    ASSERT_TRUE(SetWaitableTimer(waitable, &soon, 0, nullptr, nullptr, FALSE));
+    Sleep(20);
+
+    timer.setEnabled(false);
+    timer.setEnabled(true);
+    ResumeThread(helper);
+    CloseHandle(helper);
+    for (int i = 0; i < 50; ++i) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_POSTMESSAGE);
+        drainTicks(timer);
+    }
+    EXPECT_EQ(accepted, 0);
 }
 
 TEST_F(RunTimerTest, AnOrdinaryWaitableTimerTicksToo)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -103,87 +104,96 @@ TEST(MarkerOfTouch, IsTheSystemsSignature)
     EXPECT_FALSE(MadeFromTouchOrPen(0));
 }
 
-TEST(PointerMessages, TouchAndPenGoThroughUntilLocked)
+// --- Pointer messages: which guard call each one makes, with which point, place and time.
+// What the guard then decides is its own tests' matter; here only its state after the call
+// shows what it was told. ---
+
+constexpr std::int64_t downBefore = 1000;
+constexpr std::int64_t now = 5000;
+constexpr std::int64_t hold = TouchGuard::HoldMilliseconds;
+constexpr int still = TouchGuard::StillDistance;
+constexpr std::optional<std::int64_t> noHold;
+
+struct PointerCase {
+    std::string name;
+    UINT message;
+    UINT32 id;
+    int x;
+    int y;
+    bool locked;
+    // Finger 1 already down at (-5, -3), left of and above the primary monitor, at downBefore.
+    bool fingerDown;
+    bool dropped;
+    std::optional<std::int64_t> holdDeadline;
+};
+
+std::ostream &operator<<(std::ostream &out, const PointerCase &c)
 {
-    TouchGuard guard;
-    EXPECT_FALSE(drop(pointer(WM_POINTERDOWN, 1, 50, 50), guard));
-    EXPECT_FALSE(drop(pointer(WM_POINTERUP, 1, 50, 50), guard));
-    EXPECT_FALSE(drop(pointer(WM_POINTERDOWN, 2, 50, 50), guard));
-    EXPECT_FALSE(drop(pointer(WM_POINTERUP, 2, 50, 50), guard));
-    guard.lock();
-    EXPECT_TRUE(drop(pointer(WM_POINTERDOWN, 1, 50, 50), guard));
-    EXPECT_TRUE(drop(pointer(WM_POINTERUPDATE, 1, 80, 50), guard));
-    EXPECT_TRUE(drop(pointer(WM_POINTERUP, 1, 80, 50), guard));
-    EXPECT_TRUE(drop(pointer(WM_POINTERDOWN, 2, 50, 50), guard));
-    EXPECT_TRUE(drop(pointer(WM_POINTERENTER, 2, 50, 50), guard));
+    return out << c.name;
 }
 
-TEST(PointerMessages, MouseAndUnknownPointersAlwaysGoThrough)
+class PointerMessages : public testing::TestWithParam<PointerCase>
 {
+};
+
+TEST_P(PointerMessages, TellTheGuard)
+{
+    const PointerCase &c = GetParam();
     TouchGuard guard;
-    guard.lock();
-    for (const UINT message : { WM_POINTERDOWN, WM_POINTERUPDATE, WM_POINTERUP }) {
-        EXPECT_FALSE(drop(pointer(message, 3, 50, 50), guard));
-        EXPECT_FALSE(drop(pointer(message, 4, 50, 50), guard));
+    if (c.locked) {
+        guard.lock();
     }
-    EXPECT_FALSE(guard.holdDeadline().has_value());
+    if (c.fingerDown) {
+        EXPECT_EQ(drop(pointer(WM_POINTERDOWN, 1, -5, -3), guard, downBefore), c.locked);
+    }
+    EXPECT_EQ(drop(pointer(c.message, c.id, c.x, c.y), guard, now), c.dropped);
+    EXPECT_EQ(guard.holdDeadline(), c.holdDeadline);
 }
 
-TEST(PointerMessages, ATouchThatBeganLockedStaysDroppedAfterTheUnlock)
-{
-    TouchGuard guard;
-    guard.lock();
-    EXPECT_TRUE(drop(pointer(WM_POINTERDOWN, 1, 50, 50), guard));
-    guard.unlock();
-    EXPECT_TRUE(drop(pointer(WM_POINTERUPDATE, 1, 51, 50), guard));
-    EXPECT_TRUE(drop(pointer(WM_POINTERUP, 1, 51, 50), guard));
-    // The next touch is the user's again.
-    EXPECT_FALSE(drop(pointer(WM_POINTERDOWN, 1, 50, 50), guard));
-}
+INSTANTIATE_TEST_SUITE_P(Down, PointerMessages,
+    testing::Values(
+        PointerCase { "finger", WM_POINTERDOWN, 1, 40, 50, true, false, true, now + hold },
+        PointerCase {
+            "finger_on_the_frame", WM_NCPOINTERDOWN, 1, 40, 50, true, false, true, now + hold },
+        PointerCase { "pen", WM_POINTERDOWN, 2, 40, 50, true, false, true, now + hold },
+        PointerCase { "second_finger", WM_POINTERDOWN, 5, 40, 50, true, true, true, noHold },
+        PointerCase { "finger_unlocked", WM_POINTERDOWN, 1, 40, 50, false, false, false, noHold },
+        PointerCase { "mouse_pointer", WM_POINTERDOWN, 3, 40, 50, true, false, false, noHold },
+        PointerCase { "unknown_pointer", WM_POINTERDOWN, 4, 40, 50, true, false, false, noHold }),
+    [](const auto &info) { return info.param.name; });
 
-TEST(PointerMessages, AHeldTouchReachesTheHoldAtItsTime)
-{
-    TouchGuard guard;
-    guard.lock();
-    EXPECT_TRUE(drop(pointer(WM_POINTERDOWN, 1, 100, 200), guard, 5000));
-    ASSERT_TRUE(guard.holdDeadline().has_value());
-    EXPECT_EQ(*guard.holdDeadline(), 5000 + TouchGuard::HoldMilliseconds);
-    EXPECT_TRUE(drop(pointer(WM_POINTERUPDATE, 1, 100 + TouchGuard::StillDistance, 200), guard));
-    EXPECT_FALSE(guard.heldLongEnough(5000 + TouchGuard::HoldMilliseconds - 1));
-    EXPECT_TRUE(guard.heldLongEnough(5000 + TouchGuard::HoldMilliseconds));
-}
+INSTANTIATE_TEST_SUITE_P(Update, PointerMessages,
+    testing::Values(PointerCase { "within_the_still_distance", WM_POINTERUPDATE, 1, -5 + still,
+                        -3 - still, true, true, true, downBefore + hold },
+        PointerCase { "just_past_it_across", WM_POINTERUPDATE, 1, -5 + still + 1, -3, true, true,
+            true, noHold },
+        PointerCase { "just_past_it_down", WM_POINTERUPDATE, 1, -5, -3 - still - 1, true, true,
+            true, noHold },
+        PointerCase {
+            "past_it_on_the_frame", WM_NCPOINTERUPDATE, 1, 100, -3, true, true, true, noHold },
+        PointerCase { "of_the_mouse_pointer", WM_POINTERUPDATE, 3, 100, -3, true, true, false,
+            downBefore + hold }),
+    [](const auto &info) { return info.param.name; });
 
-TEST(PointerMessages, NegativeScreenCoordinatesKeepTheirSign)
-{
-    // A monitor left of the primary one has negative x; a touch there that drifts by no more
-    // than the still distance is still a hold.
-    TouchGuard guard;
-    guard.lock();
-    drop(pointer(WM_POINTERDOWN, 1, -5, -3), guard);
-    drop(pointer(WM_POINTERUPDATE, 1, -5 + TouchGuard::StillDistance, -3), guard);
-    EXPECT_TRUE(guard.holdDeadline().has_value());
-    drop(pointer(WM_POINTERUPDATE, 1, -5 + TouchGuard::StillDistance + 1, -3), guard);
-    EXPECT_FALSE(guard.holdDeadline().has_value());
-}
+INSTANTIATE_TEST_SUITE_P(Up, PointerMessages,
+    testing::Values(PointerCase { "finger", WM_POINTERUP, 1, -5, -3, true, true, true, noHold },
+        PointerCase { "on_the_frame", WM_NCPOINTERUP, 1, -5, -3, true, true, true, noHold },
+        PointerCase {
+            "capture_lost", WM_POINTERCAPTURECHANGED, 1, -5, -3, true, true, true, noHold },
+        PointerCase { "finger_unlocked", WM_POINTERUP, 1, -5, -3, false, true, false, noHold },
+        PointerCase { "of_the_mouse_pointer", WM_POINTERUP, 3, -5, -3, true, true, false,
+            downBefore + hold }),
+    [](const auto &info) { return info.param.name; });
 
-TEST(PointerMessages, ALostCaptureEndsTheTouch)
-{
-    TouchGuard guard;
-    guard.lock();
-    drop(pointer(WM_POINTERDOWN, 1, 100, 100), guard);
-    EXPECT_TRUE(guard.holdDeadline().has_value());
-    EXPECT_TRUE(drop(pointer(WM_POINTERCAPTURECHANGED, 1, 100, 100), guard));
-    EXPECT_FALSE(guard.holdDeadline().has_value());
-}
-
-TEST(PointerMessages, ASecondFingerIsNoHold)
-{
-    TouchGuard guard;
-    guard.lock();
-    drop(pointer(WM_POINTERDOWN, 1, 100, 100), guard, 0);
-    drop(pointer(WM_POINTERDOWN, 5, 300, 100), guard, 10);
-    EXPECT_FALSE(guard.heldLongEnough(10'000));
-}
+INSTANTIATE_TEST_SUITE_P(Others, PointerMessages,
+    testing::Values(
+        PointerCase { "enter", WM_POINTERENTER, 1, -5, -3, true, true, true, downBefore + hold },
+        PointerCase { "leave", WM_POINTERLEAVE, 1, -5, -3, true, true, true, downBefore + hold },
+        PointerCase {
+            "activate", WM_POINTERACTIVATE, 1, -5, -3, true, true, true, downBefore + hold },
+        PointerCase { "wheel", WM_POINTERWHEEL, 1, -5, -3, true, true, true, downBefore + hold },
+        PointerCase { "enter_unlocked", WM_POINTERENTER, 1, -5, -3, false, false, false, noHold }),
+    [](const auto &info) { return info.param.name; });
 
 TEST(OtherMessages, GoThroughLockedOrNot)
 {

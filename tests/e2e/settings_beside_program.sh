@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Puts settings files with odd bytes beside the real program, starts it in an X server of its
-# own, presses Exit and reads back what it saved. A huge entry must cost no time or memory to
+# Puts settings files beside the real program, starts it in an X server of its own, presses
+# Exit and reads back what it saved. A huge entry must cost no time or memory to
 # speak of. A folder, a FIFO or a link to a device in the file's place must bring up the error
 # box (a FIFO and a device already at the start), never block, keep the program running and be
 # left as it was.
@@ -83,19 +83,11 @@ press_exit() {
     xdotool mousemove $((x + 76)) $((y + 52)) click 1
 }
 
-# name | bytes given to printf | the speed it saves
+# name | bytes given to printf | the speed it saves. The reader's own tests cover the bytes;
+# these show a file read at the start, clamped by the slider and saved at Exit.
 cases=(
     'as written|[Wexmoor]\r\nSpeed=30\r\n|30'
-    'bare LF line ends|[Wexmoor]\nSpeed=30\n|100'
-    'lone CR line ends|[Wexmoor]\rSpeed=30\r|30'
-    'spaces before the value|Speed=   150\r\n|150'
-    'space after the value|Speed=150 \r\n|1'
-    'end-of-file byte inside the value|Speed=15\x1a0\r\n|15'
-    'hexadecimal all ones|Speed=$FFFFFFFF\r\n|1'
-    'too slow|Speed=500|200'
-    'other letter case, then hex|speed=50\r\nSpeed=0x32\r\n|50'
-    'UTF-16 with a byte order mark|\xff\xfe[\0W\0\r\0\n\0S\0p\0e\0e\0d\0=\0\x33\0\x30\0|100'
-    'binary junk|\x00\x01\x02\xff\xfe\r\n\x80Speed=7|100'
+    'too slow, with no line end|Speed=500|200'
 )
 for entry in "${cases[@]}"; do
     IFS='|' read -r name bytes speed <<<"$entry"
