@@ -70,7 +70,7 @@ LangString MODE_SUBTITLE ${LANG_JAPANESE} "どのユーザーのために $(^Nam
 LangString MODE_TEXT ${LANG_JAPANESE} "$(^NameDA) を自分自身のためだけにインストールするのか、このコンピューターのすべてのユーザーにインストールするのか選択してください。$(^ClickNext)"
 LangString MODE_FOR_ME ${LANG_JAPANESE} "自分にのみインストール(&M)"
 LangString MODE_FOR_ALL ${LANG_JAPANESE} "このコンピューターを使用する全員にインストール(&A)"
-LangString MODE_NOTE ${LANG_JAPANESE} "すべてのユーザーへのインストールには管理者の権限が必要です。設定は各ユーザーの %APPDATA%\Wexmoor に保存されます。"
+LangString MODE_NOTE ${LANG_JAPANESE} "すべてのユーザーへのインストールには管理者の権限が必要です。その場合、設定は各ユーザーの %APPDATA%\Wexmoor に保存されます。"
 LangString NO_ADMINISTRATOR ${LANG_JAPANESE} "管理者の権限が得られなかったため、すべてのユーザーへはインストールできません。"
 LangString WEXMOOR_RUNS ${LANG_JAPANESE} "Wexmoor が実行中です。Wexmoor を終了してから「再試行」を押してください。"
 LangString CANNOT_REMOVE ${LANG_JAPANESE} "次のファイルを削除できません。使用中のプログラムを終了してから「再試行」を押してください。"
