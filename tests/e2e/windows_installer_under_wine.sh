@@ -48,6 +48,21 @@ for file in "$program" "$work/wexmoor-setup.exe"; do
 done
 echo "ok: the program and the installer name the company and the copyright"
 
+# The installer bears the program's icon, every picture of it byte for byte, and says in its
+# manifest that it draws itself at the display's density.
+icon="$(dirname "$script")/../wexmoor.ico"
+setup_bytes=$(od -An -v -tx1 "$work/wexmoor-setup.exe" | tr -s ' \n' ' ')
+pictures=$(od -An -tu2 -j4 -N2 "$icon" | tr -d ' ')
+((pictures > 0)) || fail "no pictures in $icon"
+for ((i = 0; i < pictures; i++)); do
+    read -r size offset < <(od -An -tu4 -j$((6 + 16 * i + 8)) -N8 "$icon")
+    picture=$(od -An -v -tx1 -j"$offset" -N"$size" "$icon" | tr -s ' \n' ' ')
+    grep -qF -- "$picture" <<<"$setup_bytes" || fail "the installer lacks picture $((i + 1)) of the icon"
+done
+grep -aq '<dpiAware xmlns="http://schemas.microsoft.com/SMI/2005/WindowsSettings">true</dpiAware>' \
+    "$work/wexmoor-setup.exe" || fail "the installer's manifest is not DPI-aware"
+echo "ok: the installer has the program's $pictures pictures and a DPI-aware manifest"
+
 # The new version, to upgrade to: another program file, so that the one installed tells which.
 newer=99.1
 cp "$program" "$work/wexmoor-newer.exe"
@@ -166,6 +181,17 @@ uninstall() {
 # --- For the current user, the default.
 folder="$user_dir/AppData/Local/Programs/Wexmoor"
 entry="$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Wexmoor.lnk"
+
+# Wexmoor running from anywhere, here a copy unpacked from the zip, is seen by the mutex it
+# holds: the installer refuses, installs nothing, and the program runs on.
+start_installed "$work/app"
+status=$(exit_code "$work/wexmoor-setup.exe" /S)
+[[ $status == 2 ]] || fail "installing while Wexmoor runs elsewhere ended with $status, not 2"
+[[ ! -e $folder ]] || fail "an install refused while Wexmoor runs left $folder"
+running || fail "the program ended during the refused install"
+close_program
+echo "ok: an install while Wexmoor runs from another folder refuses with 2"
+
 status=$(exit_code "$work/wexmoor-setup.exe" /S)
 [[ $status == 0 ]] || fail "the installer ended with $status"
 check_installed "$folder" "$program" "$entry"
@@ -209,4 +235,37 @@ refuses_uninstall_while_running "$folder" "$machine_key"
 close_program
 leave_settings "$folder"
 uninstall "$folder" "$machine_key" "$entry"
+
+# --- As a person installs: Enter takes the first page's default (for the current user), the
+# folder, and the last page, whose box to start Wexmoor is ticked: the program starts.
+folder="$user_dir/AppData/Local/Programs/Wexmoor"
+entry="$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Wexmoor.lnk"
+("$wine" "$work/wexmoor-setup.exe") </dev/null >"$work/setup-shown.log" 2>&1 &
+setup_pid=$!
+program_window() { xdotool search --onlyvisible --name '^Wexmoor$' 2>/dev/null | head -n 1; }
+for _ in $(seq 60); do
+    [[ -n $(program_window) ]] && break
+    setup_window=$(xdotool search --onlyvisible --name '^Wexmoor セットアップ' 2>/dev/null | head -n 1) || true
+    [[ -n $setup_window ]] && xdotool windowfocus "$setup_window" key Return 2>/dev/null || true
+    sleep 1
+done
+window=$(wait_until_window) || fail "Enter through the installer's pages did not start the program"
+for _ in $(seq 600); do kill -0 "$setup_pid" 2>/dev/null || break; sleep 0.1; done
+! kill -0 "$setup_pid" 2>/dev/null || fail "the installer stayed after its last page"
+status=0
+wait "$setup_pid" || status=$?
+[[ $status == 0 ]] || fail "the installer ended with $status"
+check_installed "$folder" "$program" "$entry"
+check_entry "$user_key" "$folder" "$version"
+# The installer started the program: its process is the one of this prefix.
+program_pid=
+for pid in $(pgrep -f 'wexmoor\.exe' || true); do
+    if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
+        program_pid=$pid
+    fi
+done
+[[ -n $program_pid ]] || fail "no process of the program the installer started"
+echo "ok: Enter through the pages installed for the current user and started Wexmoor"
+close_program
+uninstall "$folder" "$user_key" "$entry"
 echo "PASS"

@@ -31,6 +31,10 @@ BrandingText " "
 !define EXIT_WEXMOOR_RUNS 2
 !define EXIT_NEEDS_ADMINISTRATOR 740
 !define SYNCHRONIZE 0x00100000
+!define GENERIC_WRITE 0x40000000
+!define OPEN_EXISTING 3
+!define ERROR_ACCESS_DENIED 5
+!define ERROR_SHARING_VIOLATION 32
 
 Name "Wexmoor"
 OutFile "${OUTFILE}"
@@ -77,7 +81,8 @@ LangString CANNOT_REMOVE ${LANG_JAPANESE} "次のファイルを削除できま�
 
 !macro WEXMOOR_FUNCTIONS un
   ; Whether Wexmoor runs, in any session: 1 or 0 in $0. The program holds a mutex of this name
-  ; for its life, in the global namespace, else in its session's.
+  ; for its life, in the global namespace, else in its session's. A program file in this folder
+  ; that is in use counts too (a version older than the mutex may run it).
   Function ${un}WexmoorRuns
     Push $1
     Push $2
@@ -87,7 +92,7 @@ LangString CANNOT_REMOVE ${LANG_JAPANESE} "次のファイルを削除できま�
     ${If} $1 != 0
       System::Call 'kernel32::CloseHandle(p r1)'
       StrCpy $0 1
-    ${ElseIf} $2 = 5
+    ${ElseIf} $2 = ${ERROR_ACCESS_DENIED}
       ; There, though another user's program holds it closed to us.
       StrCpy $0 1
     ${Else}
@@ -95,6 +100,18 @@ LangString CANNOT_REMOVE ${LANG_JAPANESE} "次のファイルを削除できま�
       ${If} $1 != 0
         System::Call 'kernel32::CloseHandle(p r1)'
         StrCpy $0 1
+      ${EndIf}
+    ${EndIf}
+    ${If} $0 = 0
+      ; Opened for writing, with every sharing allowed: only a running image refuses.
+      System::Call 'kernel32::CreateFileW(w "$INSTDIR\wexmoor.exe", i ${GENERIC_WRITE}, i 7, p 0, i ${OPEN_EXISTING}, i 0, p 0) p.r1 ?e'
+      Pop $2
+      ${If} $1 = -1
+        ${If} $2 = ${ERROR_SHARING_VIOLATION}
+          StrCpy $0 1
+        ${EndIf}
+      ${Else}
+        System::Call 'kernel32::CloseHandle(p r1)'
       ${EndIf}
     ${EndIf}
     Pop $2
