@@ -236,20 +236,51 @@ close_program
 leave_settings "$folder"
 uninstall "$folder" "$machine_key" "$entry"
 
-# --- As a person installs: Enter takes the first page's default (for the current user), the
-# folder, and the last page, whose box to start Wexmoor is ticked: the program starts.
+# --- As a person installs, with Wexmoor open elsewhere: Enter takes the first page's default
+# (for the current user) and the folder; then the installer asks for Wexmoor to be closed, in a
+# box of its own, and installs nothing while it runs. Once 終了 has closed it, Enter on the box
+# (Retry) installs, and Enter on the last page, whose box to start Wexmoor is ticked, starts it.
 folder="$user_dir/AppData/Local/Programs/Wexmoor"
 entry="$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Wexmoor.lnk"
+start_installed "$work/app"
 ("$wine" "$work/wexmoor-setup.exe") </dev/null >"$work/setup-shown.log" 2>&1 &
 setup_pid=$!
+setup_windows() { xdotool search --onlyvisible --name '^Wexmoor セットアップ' 2>/dev/null || true; }
+main_window=
+box_window=
+for _ in $(seq 60); do
+    for shown in $(setup_windows); do
+        if [[ -z $main_window ]]; then
+            main_window=$shown
+        elif [[ $shown != "$main_window" ]]; then
+            box_window=$shown
+        fi
+    done
+    [[ -n $box_window ]] && break
+    [[ -n $main_window ]] && { xdotool windowfocus "$main_window" key Return 2>/dev/null || true; }
+    sleep 1
+done
+[[ -n $box_window ]] || fail "the installer did not ask for Wexmoor to be closed"
+[[ ! -e $folder ]] || fail "the installer installed while Wexmoor ran"
+running || fail "the program ended while the installer asked"
+read -r X Y _ _ < <(client_geometry "$window")
+for _ in $(seq 60); do
+    xdotool windowraise "$window" mousemove $((X + 76)) $((Y + 52)) click 1 2>/dev/null || true
+    for _ in $(seq 10); do exited && break 2; sleep 0.1; done
+done
+exited || fail "終了 did not close the program while the installer asked"
+[[ ! -e $folder ]] || fail "the installer installed before Retry"
 program_window() { xdotool search --onlyvisible --name '^Wexmoor$' 2>/dev/null | head -n 1; }
 for _ in $(seq 60); do
     [[ -n $(program_window) ]] && break
-    setup_window=$(xdotool search --onlyvisible --name '^Wexmoor セットアップ' 2>/dev/null | head -n 1) || true
-    [[ -n $setup_window ]] && xdotool windowfocus "$setup_window" key Return 2>/dev/null || true
+    if xdotool getwindowname "$box_window" >/dev/null 2>&1; then
+        xdotool windowfocus "$box_window" key Return 2>/dev/null || true
+    else
+        xdotool windowfocus "$main_window" key Return 2>/dev/null || true
+    fi
     sleep 1
 done
-window=$(wait_until_window) || fail "Enter through the installer's pages did not start the program"
+window=$(wait_until_window) || fail "Retry and Enter on the last page did not start the program"
 for _ in $(seq 600); do kill -0 "$setup_pid" 2>/dev/null || break; sleep 0.1; done
 ! kill -0 "$setup_pid" 2>/dev/null || fail "the installer stayed after its last page"
 status=0
@@ -265,7 +296,7 @@ for pid in $(pgrep -f 'wexmoor\.exe' || true); do
     fi
 done
 [[ -n $program_pid ]] || fail "no process of the program the installer started"
-echo "ok: Enter through the pages installed for the current user and started Wexmoor"
+echo "ok: the installer asked while Wexmoor ran, installed after Retry and started it from its last page"
 close_program
 uninstall "$folder" "$user_key" "$entry"
 echo "PASS"
