@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds the installer around the Windows program and runs it under wine, silently, as an
 # administrator's script would: for the current user (the default) and for all users. While the
-# program runs, an upgrade and an uninstall must refuse, with their exit code, and change
-# nothing; once it is closed both succeed. The uninstaller takes everything away, a cut-off
-# save's temporaries and the user's own settings folder included. The Apps entry's values and
-# the version texts of the program and the installer are read back.
+# program runs, an install, an upgrade and an uninstall must refuse, with their exit code, and
+# change nothing; once it is closed they succeed. The uninstaller takes everything away, a
+# cut-off save's temporaries and the user's own settings folder included. The Apps entry's
+# values, the version texts, the icon and the manifest are read back. Last, the installer is
+# gone through with Enter as a person would, with Wexmoor open: it asks for it to be closed,
+# then installs and starts it from its last page.
 #
 #   windows_installer_under_wine.sh PROGRAM.exe INSTALLER.nsi README.txt VERSION
 set -euo pipefail
@@ -114,10 +116,11 @@ check_installed() {
     [[ -f "$entry" ]] || fail "no Start-menu entry $entry"
 }
 
-start_installed() {
+# Starts the wexmoor.exe of a folder and waits for its window.
+start_wexmoor() {
     ("$wine" "$1/wexmoor.exe") </dev/null >"$work/program.log" 2>&1 &
     program_pid=$!
-    window=$(wait_until_window) || fail "the installed program showed no window"
+    window=$(wait_until_window) || fail "the program in $1 showed no window"
 }
 wait_until_window() {
     local found
@@ -171,9 +174,9 @@ uninstall() {
     [[ $status == 0 ]] || fail "the uninstaller ended with $status"
     gone() { [[ ! -e $folder && ! -e $entry && ! -e $settings_dir ]] && no_entry "$key"; }
     wait_until gone || true
-    [[ ! -e $folder ]] || fail "the uninstaller left $(ls -A "$folder")"
+    [[ ! -e $folder ]] || fail "the uninstaller left $(ls -A "$folder" | tr '\n' ' ')"
     [[ ! -e $entry ]] || fail "the uninstaller left the Start-menu entry"
-    [[ ! -e $settings_dir ]] || fail "the uninstaller left the user's $(ls -A "$settings_dir")"
+    [[ ! -e $settings_dir ]] || fail "the uninstaller left the user's $(ls -A "$settings_dir" | tr '\n' ' ')"
     no_entry "$key" || fail "the uninstall entry stayed"
     echo "ok: the uninstaller removed the program, its entries, the temporaries and the user's settings"
 }
@@ -184,7 +187,7 @@ entry="$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Wexmoor.l
 
 # Wexmoor running from anywhere, here a copy unpacked from the zip, is seen by the mutex it
 # holds: the installer refuses, installs nothing, and the program runs on.
-start_installed "$work/app"
+start_wexmoor "$work/app"
 status=$(exit_code "$work/wexmoor-setup.exe" /S)
 [[ $status == 2 ]] || fail "installing while Wexmoor runs elsewhere ended with $status, not 2"
 [[ ! -e $folder ]] || fail "an install refused while Wexmoor runs left $folder"
@@ -200,7 +203,7 @@ check_entry "$user_key" "$folder" "$version"
 echo "ok: installed for $(basename "$user_dir") into AppData\\Local\\Programs\\Wexmoor"
 
 # An upgrade while the installed program runs refuses, silently, with 2, and changes nothing.
-start_installed "$folder"
+start_wexmoor "$folder"
 status=$(exit_code "$work/wexmoor-newer-setup.exe" /S)
 [[ $status == 2 ]] || fail "upgrading while the program runs ended with $status, not 2 (124: it hung)"
 cmp -s "$program" "$folder/wexmoor.exe" || fail "an upgrade refused while the program runs replaced it"
@@ -230,7 +233,7 @@ no_entry "$user_key" || fail "an install for all users wrote the user's entry"
 check_entry "$machine_key" "$folder" "$version"
 echo "ok: installed for all users into Program Files"
 
-start_installed "$folder"
+start_wexmoor "$folder"
 refuses_uninstall_while_running "$folder" "$machine_key"
 close_program
 leave_settings "$folder"
@@ -242,7 +245,7 @@ uninstall "$folder" "$machine_key" "$entry"
 # (Retry) installs, and Enter on the last page, whose box to start Wexmoor is ticked, starts it.
 folder="$user_dir/AppData/Local/Programs/Wexmoor"
 entry="$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Wexmoor.lnk"
-start_installed "$work/app"
+start_wexmoor "$work/app"
 ("$wine" "$work/wexmoor-setup.exe") </dev/null >"$work/setup-shown.log" 2>&1 &
 setup_pid=$!
 setup_windows() { xdotool search --onlyvisible --name '^Wexmoor セットアップ' 2>/dev/null || true; }
