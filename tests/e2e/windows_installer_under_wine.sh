@@ -53,14 +53,18 @@ echo "ok: the program and the installer name the company and the copyright"
 # The installer bears the program's icon, every picture of it byte for byte, and says in its
 # manifest that it draws itself at the display's density.
 icon="$(dirname "$script")/../wexmoor.ico"
-setup_bytes=$(od -An -v -tx1 "$work/wexmoor-setup.exe" | tr -s ' \n' ' ')
 pictures=$(od -An -tu2 -j4 -N2 "$icon" | tr -d ' ')
 ((pictures > 0)) || fail "no pictures in $icon"
-for ((i = 0; i < pictures; i++)); do
-    read -r size offset < <(od -An -tu4 -j$((6 + 16 * i + 8)) -N8 "$icon")
-    picture=$(od -An -v -tx1 -j"$offset" -N"$size" "$icon" | tr -s ' \n' ' ')
-    grep -qF -- "$picture" <<<"$setup_bytes" || fail "the installer lacks picture $((i + 1)) of the icon"
-done
+check_icon() {
+    local bytes size offset picture i
+    bytes=$(od -An -v -tx1 "$1" | tr -s ' \n' ' ')
+    for ((i = 0; i < pictures; i++)); do
+        read -r size offset < <(od -An -tu4 -j$((6 + 16 * i + 8)) -N8 "$icon")
+        picture=$(od -An -v -tx1 -j"$offset" -N"$size" "$icon" | tr -s ' \n' ' ')
+        grep -qF -- "$picture" <<<"$bytes" || fail "$(basename "$1") lacks picture $((i + 1)) of the icon"
+    done
+}
+check_icon "$work/wexmoor-setup.exe"
 grep -aq '<dpiAware xmlns="http://schemas.microsoft.com/SMI/2005/WindowsSettings">true</dpiAware>' \
     "$work/wexmoor-setup.exe" || fail "the installer's manifest is not DPI-aware"
 echo "ok: the installer has the program's $pictures pictures and a DPI-aware manifest"
@@ -200,7 +204,8 @@ status=$(exit_code "$work/wexmoor-setup.exe" /S)
 check_installed "$folder" "$program" "$entry"
 no_entry "$machine_key" || fail "an install for the current user wrote the machine's entry"
 check_entry "$user_key" "$folder" "$version"
-echo "ok: installed for $(basename "$user_dir") into AppData\\Local\\Programs\\Wexmoor"
+check_icon "$folder/uninstall.exe"
+echo "ok: installed for $(basename "$user_dir") into AppData\\Local\\Programs\\Wexmoor, the uninstaller with the icon"
 
 # An upgrade while the installed program runs refuses, silently, with 2, and changes nothing.
 start_wexmoor "$folder"

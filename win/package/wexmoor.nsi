@@ -40,6 +40,9 @@ Name "Wexmoor"
 OutFile "${OUTFILE}"
 InstallDir "$LOCALAPPDATA\Programs\Wexmoor"
 SetCompressor /SOLID lzma
+; A file that cannot be written (held by another program) may be retried, never skipped: a
+; skipped program file would leave the old program under the new version's entry.
+AllowSkipFiles off
 VIProductVersion "${VERSION}.0.0"
 VIAddVersionKey /LANG=1041 "ProductName" "Wexmoor"
 VIAddVersionKey /LANG=1041 "CompanyName" "${PUBLISHER}"
