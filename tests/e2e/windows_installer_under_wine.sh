@@ -4,9 +4,11 @@
 # program runs, an install, an upgrade and an uninstall must refuse, with their exit code, and
 # change nothing; once it is closed they succeed. The uninstaller takes everything away, a
 # cut-off save's temporaries and the user's own settings folder included. The Apps entry's
-# values, the version texts, the icon and the manifest are read back. Last, the installer is
-# gone through with Enter as a person would, with Wexmoor open: it asks for it to be closed,
-# then installs and starts it from its last page.
+# values, the version texts, the icon and the manifest are read back. Without administrator
+# rights (simulated), for all users, the installer and the uninstaller refuse silently and start
+# again as the administrator when shown. Last, the installer is gone through with Enter as a
+# person would, with Wexmoor open: it asks for it to be closed, then installs and starts it from
+# its last page.
 #
 #   windows_installer_under_wine.sh PROGRAM.exe INSTALLER.nsi README.txt VERSION
 set -euo pipefail
@@ -32,7 +34,7 @@ wait_until() {
     return 1
 }
 build_installer() {
-    makensis -V2 -DVERSION="$2" -DPROGRAM="$3" -DREADME="$readme" -DOUTFILE="$1" "$script" \
+    makensis -V2 -DVERSION="$2" -DPROGRAM="$3" -DREADME="$readme" -DOUTFILE="$1" "${@:4}" "$script" \
         >"$work/makensis.log" 2>&1 || fail "makensis: $(cat "$work/makensis.log")"
 }
 
@@ -143,14 +145,30 @@ close_program() {
     fail "Alt+F4 did not close the program"
 }
 running() { kill -0 "$program_pid" 2>/dev/null; }
+# The process of a program the installer started: the wexmoor.exe of this test's prefix.
+program_of_this_prefix() {
+    local pid
+    for pid in $(pgrep -f 'wexmoor\.exe' || true); do
+        if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
+            echo "$pid"
+            return 0
+        fi
+    done
+    return 1
+}
 
 # While the program runs, an uninstall in place (so that its exit code is the uninstaller's) must
 # refuse with 2 and leave everything, the program running on. The folder is given by its short
 # name: the uninstaller reads it only unquoted, and wine would quote one with a space.
+short_name() {
+    local short
+    short=$("$wine" winepath -s "$("$wine" winepath -w "$1" </dev/null 2>/dev/null)" </dev/null 2>/dev/null)
+    [[ -n $short && $short != *' '* ]] || fail "no short name for $1"
+    echo "$short"
+}
 refuses_uninstall_while_running() {
     local folder=$1 key=$2 status short
-    short=$("$wine" winepath -s "$("$wine" winepath -w "$folder" </dev/null 2>/dev/null)" </dev/null 2>/dev/null)
-    [[ $short != *' '* ]] || fail "no short name for $folder"
+    short=$(short_name "$folder")
     status=$(exit_code "$folder/uninstall.exe" /S "_?=$short")
     [[ $status == 2 ]] || fail "uninstalling while the program runs ended with $status, not 2 (124: it hung)"
     for file in wexmoor.exe README.txt uninstall.exe; do
@@ -244,6 +262,77 @@ close_program
 leave_settings "$folder"
 uninstall "$folder" "$machine_key" "$entry"
 
+# --- Without administrator rights. Under wine every process has them, so this installer, built
+# for the test, takes a file's presence for their absence; starting again as the administrator
+# removes it. Silently, for all users, it refuses with 740 and installs nothing.
+not_administrator="$WINEPREFIX/drive_c/wexmoor-not-administrator"
+build_installer "$work/wexmoor-user-setup.exe" "$version" "$program" \
+    -DNOT_ADMINISTRATOR_WHILE='C:\wexmoor-not-administrator'
+touch "$not_administrator"
+status=$(exit_code "$work/wexmoor-user-setup.exe" /S /AllUsers)
+# Wine hands the exit code on to Linux, which keeps its low byte.
+[[ $status == $((740 % 256)) ]] ||
+    fail "for all users without the rights, silently, the installer ended with $status, not 740 (its low byte $((740 % 256)))"
+[[ ! -e $folder ]] || fail "the installer installed for all users without the rights"
+[[ -e $not_administrator ]] || fail "the silent installer started again as the administrator"
+echo "ok: silently, for all users without administrator rights, the installer refuses with 740"
+
+# Shown, for all users, its first page asks, and Next starts it again as the administrator, where
+# it goes on at the folder, in Program Files; its last page starts Wexmoor.
+("$wine" "$work/wexmoor-user-setup.exe" /AllUsers) </dev/null >"$work/setup-user.log" 2>&1 &
+setup_pid=$!
+first_window=
+for _ in $(seq 60); do
+    first_window=$(xdotool search --onlyvisible --name '^Wexmoor セットアップ' 2>/dev/null | head -n 1) || true
+    [[ -n $first_window ]] && break
+    sleep 1
+done
+[[ -n $first_window ]] || fail "the installer showed no window"
+for _ in $(seq 60); do
+    kill -0 "$setup_pid" 2>/dev/null || break
+    xdotool windowfocus "$first_window" key Return 2>/dev/null || true
+    sleep 1
+done
+! kill -0 "$setup_pid" 2>/dev/null || fail "Next for all users did not hand over to an installer as the administrator"
+[[ ! -e $not_administrator ]] || fail "the installer did not start again as the administrator"
+[[ ! -e $folder ]] || fail "the installer without the rights installed"
+for _ in $(seq 60); do
+    [[ -n $(xdotool search --onlyvisible --name '^Wexmoor$' 2>/dev/null | head -n 1) ]] && break
+    for shown in $(xdotool search --onlyvisible --name '^Wexmoor セットアップ' 2>/dev/null || true); do
+        xdotool windowfocus "$shown" key Return 2>/dev/null || true
+    done
+    sleep 1
+done
+window=$(wait_until_window) || fail "the installer as the administrator did not start Wexmoor from its last page"
+check_installed "$folder" "$program" "$entry"
+check_entry "$machine_key" "$folder" "$version"
+program_pid=$(program_of_this_prefix) || fail "no process of the program the installer started"
+echo "ok: for all users the installer started again as the administrator, installed and started Wexmoor"
+close_program
+
+# Its uninstaller without the rights: silently (in place, for its own exit code) it refuses with
+# 740 and removes nothing; shown, it starts again as the administrator and removes everything.
+touch "$not_administrator"
+status=$(exit_code "$folder/uninstall.exe" /S "_?=$(short_name "$folder")")
+[[ $status == $((740 % 256)) ]] ||
+    fail "uninstalling for all users without the rights, silently, ended with $status, not 740"
+check_installed "$folder" "$program" "$entry"
+has_entry "$machine_key" || fail "an uninstall without the rights removed the entry"
+("$wine" "$folder/uninstall.exe") </dev/null >"$work/uninstall-user.log" 2>&1 &
+uninstaller_windows() { xdotool search --onlyvisible --name '^Wexmoor アンインストール' 2>/dev/null || true; }
+for _ in $(seq 90); do
+    [[ ! -e $folder && -z $(uninstaller_windows) ]] && break
+    for shown in $(uninstaller_windows); do
+        xdotool windowfocus "$shown" key Return 2>/dev/null || true
+    done
+    sleep 1
+done
+[[ ! -e $not_administrator ]] || fail "the uninstaller did not start again as the administrator"
+[[ ! -e $folder ]] || fail "the uninstaller as the administrator left $(ls -A "$folder" | tr '\n' ' ')"
+[[ ! -e $entry ]] || fail "the uninstaller as the administrator left the Start-menu entry"
+no_entry "$machine_key" || fail "the uninstaller as the administrator left the entry"
+echo "ok: the uninstaller without the rights refuses silently with 740; shown, it starts again as the administrator"
+
 # --- As a person installs, with Wexmoor open elsewhere: Enter takes the first page's default
 # (for the current user) and the folder; then the installer asks for Wexmoor to be closed, in a
 # box of its own, and installs nothing while it runs. Once 終了 has closed it, Enter on the box
@@ -296,14 +385,7 @@ wait "$setup_pid" || status=$?
 [[ $status == 0 ]] || fail "the installer ended with $status"
 check_installed "$folder" "$program" "$entry"
 check_entry "$user_key" "$folder" "$version"
-# The installer started the program: its process is the one of this prefix.
-program_pid=
-for pid in $(pgrep -f 'wexmoor\.exe' || true); do
-    if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
-        program_pid=$pid
-    fi
-done
-[[ -n $program_pid ]] || fail "no process of the program the installer started"
+program_pid=$(program_of_this_prefix) || fail "no process of the program the installer started"
 echo "ok: the installer asked while Wexmoor ran, installed after Retry and started it from its last page"
 close_program
 uninstall "$folder" "$user_key" "$entry"

@@ -148,6 +148,26 @@ LangString CANNOT_REMOVE ${LANG_JAPANESE} "次のファイルを削除できま�
     ${Else}
       StrCpy $0 0
     ${EndIf}
+    !ifdef NOT_ADMINISTRATOR_WHILE
+      ; For tests, as under wine every process is an administrator: none while this file is there.
+      ${If} ${FileExists} "${NOT_ADMINISTRATOR_WHILE}"
+        StrCpy $0 0
+      ${EndIf}
+    !endif
+  FunctionEnd
+
+  ; Starts this program again as the administrator, with the parameters on the stack. The error
+  ; flag is set when that is refused. It starts in the temporary folder: a process whose working
+  ; folder is the one installed would keep that folder from being removed.
+  Function ${un}StartAsAdministrator
+    Exch $0
+    !ifdef NOT_ADMINISTRATOR_WHILE
+      Delete "${NOT_ADMINISTRATOR_WHILE}"
+    !endif
+    SetOutPath "$TEMP"
+    ClearErrors
+    ExecShell "runas" "$EXEPATH" $0
+    Pop $0
   FunctionEnd
 !macroend
 !insertmacro WEXMOOR_FUNCTIONS ""
@@ -259,8 +279,8 @@ Function ModePageLeave
     StrCpy $AllUsers 1
     Call IsAdministrator
     ${If} $0 = 0
-      ClearErrors
-      ExecShell "runas" "$EXEPATH" "/AllUsers"
+      Push "/AllUsers"
+      Call StartAsAdministrator
       ${If} ${Errors}
         MessageBox MB_OK|MB_ICONEXCLAMATION "$(NO_ADMINISTRATOR)"
         Abort
@@ -329,9 +349,10 @@ Function un.onInit
         SetErrorLevel ${EXIT_NEEDS_ADMINISTRATOR}
         Quit
       ${EndIf}
+      ; The folder goes along: the uninstaller's own _?= is not among its parameters.
       ${GetParameters} $0
-      ClearErrors
-      ExecShell "runas" "$EXEPATH" $0
+      Push "$0 _?=$INSTDIR"
+      Call un.StartAsAdministrator
       ${If} ${Errors}
         MessageBox MB_OK|MB_ICONEXCLAMATION "$(NO_ADMINISTRATOR)"
         SetErrorLevel ${EXIT_NEEDS_ADMINISTRATOR}
