@@ -340,7 +340,8 @@ Function un.onInit
     GetFullPathName /SHORT $0 $0
   ${EndIf}
   GetFullPathName /SHORT $1 $INSTDIR
-  ${If} $0 == $1
+  ${If} $0 != ""
+  ${AndIf} $0 == $1
     StrCpy $AllUsers 1
     SetShellVarContext all
     Call un.IsAdministrator
