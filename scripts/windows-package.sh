@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Windows program (Release, one static wexmoor.exe) and packs it for users: a zip with
-# the program and a short read-me, and, where makensis is there, a per-user installer that puts
-# it in %LOCALAPPDATA%\Programs\Wexmoor. Both end up in build/windows-package/.
+# the program and a short read-me, and, where makensis is there, an installer that puts it in
+# %LOCALAPPDATA%\Programs\Wexmoor for the current user or in Program Files for all users. Both end
+# up in build/windows-package/.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
