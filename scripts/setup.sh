@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building needs (with --test, also testing and benchmarking),
-# and only those that are missing: a second call installs nothing and needs no network.
+# Installs the Debian packages that building needs (with --test, also testing and benchmarking;
+# with --package, building the Debian package), and only those that are missing: a second call
+# installs nothing and needs no network.
 set -euo pipefail
 
 packages=(cmake ninja-build g++ qt6-base-dev fonts-ipafont-gothic libxcb-screensaver0-dev)
@@ -9,6 +10,10 @@ if [[ "${1:-}" == "--test" ]]; then
         x11-xserver-utils suckless-tools xdotool openbox icewm fluxbox imagemagick valgrind
         dbus-daemon desktop-file-utils appstream g++-mingw-w64-x86-64-posix wine64 pkg-config
         libxcb-damage0-dev nsis zip locales)
+fi
+# Debian's packaging tools, for the package command and its test.
+if [[ "${1:-}" == "--test" || "${1:-}" == "--package" ]]; then
+    packages+=(build-essential debhelper dpkg-dev lintian)
 fi
 
 sudo=()
