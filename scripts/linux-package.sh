@@ -26,17 +26,17 @@ if [[ $changelog_version != "$version" || $metainfo_version != "$version" ]]; th
 fi
 
 rm -rf "$out"
-source=$out/source/wexmoor-$version
-mkdir -p "$source"
+sources=$out/source/wexmoor-$version
+mkdir -p "$sources"
 # Everything but build output and the repository itself; a build folder of another name inside
 # the checkout is left out too.
 excludes=(--exclude=./build* --exclude=./.git --exclude=./.cache --exclude=./compile_commands.json)
 case $build/ in
 "$root"/*) excludes+=("--exclude=./${build#"$root"/}") ;;
 esac
-tar -C "$root" "${excludes[@]}" -cf - . | tar -C "$source" -xf -
+tar -C "$root" "${excludes[@]}" -cf - . | tar -C "$sources" -xf -
 
-(cd "$source" && dpkg-buildpackage -b --no-sign -Jauto)
+(cd "$sources" && dpkg-buildpackage -b --no-sign -Jauto)
 mv "$out"/source/*.deb "$out"/
 
 deb=$out/wexmoor_${version}_$(dpkg --print-architecture).deb

@@ -76,6 +76,15 @@ for library in $needed; do
     [[ -n $found ]] || fail "$library comes from $owners, which the package does not depend on: Depends:$depends"
     echo "$library: from $found"
 done
+# apt, asked to install the package as the read-me says but only to simulate it, finds every
+# dependency met at its version by what is installed. It takes no lock and writes no cache, so
+# that it neither waits on nor disturbs the system's own package manager.
+simulated=$(apt-get install --simulate --no-install-recommends -o Debug::NoLocking=1 \
+    -o Dir::Cache::pkgcache= -o Dir::Cache::srcpkgcache= "$deb" 2>&1) ||
+    fail "apt would not install the package: $simulated"
+installs=$(grep '^Inst ' <<<"$simulated" || true)
+[[ $installs == "Inst wexmoor "* && $(wc -l <<<"$installs") == 1 ]] ||
+    fail "apt would install more than the package: $installs"
 
 # The unpacked program, run as installed. The scratch root is this test's and writable, so the
 # settings file is written beside the program.
