@@ -16,8 +16,8 @@ out=$build/linux-package
 # newest release of the AppStream file.
 version=$(sed -n 's/^project(Wexmoor VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 changelog_version=$(dpkg-parsechangelog -l "$root/debian/changelog" -S Version)
-metainfo_version=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' \
-    "$root/app/org.wexmoor.Wexmoor.metainfo.xml" | head -n 1)
+metainfo_version=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p; T; q' \
+    "$root/app/org.wexmoor.Wexmoor.metainfo.xml")
 if [[ $changelog_version != "$version" || $metainfo_version != "$version" ]]; then
     echo "The project is version $version, but debian/changelog's newest entry is" \
         "$changelog_version and the AppStream file's newest release is $metainfo_version." >&2

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Debian package with the package command, in a folder of this test's own, and checks
 # it: lintian finds no error and no warning; it holds the program and its files at their places,
-# at the project's version, and depends on the package of every library the program needs. Then
-# it is unpacked into a scratch root, not installed on this machine, and its program run from
-# there once in an X server of its own: it shows its window, and 終了 ends it.
+# at the project's version; the program is hardened; the package depends on the package of every
+# library the program needs, and apt finds those dependencies met. Then it is unpacked into a
+# scratch root, not installed on this machine, and its program run from there once in an X server
+# of its own: it shows its window, and 終了 ends it.
 #
 #   debian_package.sh SOURCE_DIR BUILD_DIR VERSION SHOTS_DIR
 set -euo pipefail
