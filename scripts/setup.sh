@@ -6,25 +6,29 @@
 #   setup.sh --test             also every test: the native, sanitizer and Windows suites
 #   setup.sh --bench            the benchmarks, the Windows program's under wine included
 #   setup.sh --windows-package  the Windows packages alone (no Qt)
+#   setup.sh --package          the Debian package, built with Debian's own tools
 set -euo pipefail
 
 mode=${1:-}
 program=(cmake ninja-build g++ qt6-base-dev fonts-ipafont-gothic libxcb-screensaver0-dev)
 windows=(cmake ninja-build g++-mingw-w64-x86-64-posix)
+debian_tools=(build-essential debhelper dpkg-dev lintian)
 case $mode in
 "") packages=("${program[@]}") ;;
 --test)
     packages=("${program[@]}" "${windows[@]}" libgtest-dev googletest clang xvfb xauth x11-utils
         x11-xserver-utils suckless-tools xdotool openbox icewm fluxbox imagemagick valgrind
-        dbus-daemon desktop-file-utils appstream wine64 nsis locales)
+        dbus-daemon desktop-file-utils appstream wine64 nsis locales "${debian_tools[@]}"
+        util-linux e2fsprogs)
     ;;
 --bench)
     packages=("${program[@]}" "${windows[@]}" libbenchmark-dev xvfb xauth pkg-config libxcb1-dev
         libxcb-damage0-dev wine64)
     ;;
 --windows-package) packages=("${windows[@]}" nsis zip) ;;
+--package) packages=("${program[@]}" "${debian_tools[@]}") ;;
 *)
-    echo "usage: setup.sh [--test | --bench | --windows-package]" >&2
+    echo "usage: setup.sh [--test | --bench | --windows-package | --package]" >&2
     exit 2
     ;;
 esac
@@ -60,11 +64,6 @@ install_missing() {
             apt-get install -y -q --no-install-recommends "${missing[@]}"
     fi
 }
-
-if [[ "${1:-}" == "--test" ]]; then
-    # setpriv runs a program as another user, chattr closes a folder even to root.
-    packages+=(util-linux e2fsprogs)
-fi
 
 install_missing "${packages[@]}"
 
