@@ -5,9 +5,15 @@
 #include "frame_pacer.h"
 #include "guide_shape.h"
 #include "property_watch.h"
+#include "run_surface.h"
 #include "run_timer.h"
 #include "screen_saver_inhibitor.h"
+#include "session_end.h"
+#include "start_double_click.h"
 #include "touch_filter.h"
+#include "uncovered_black.h"
+#include "window_fonts.h"
+#include "window_frame.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -17,13 +23,14 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QSessionManager>
 #include <QSlider>
-#include <QStyle>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolTip>
 #include <QWindow>
 
 TfrmMain *frmMain = nullptr;
@@ -31,9 +38,24 @@ TfrmMain *frmMain = nullptr;
 namespace
 {
 
-QRect primaryScreenGeometry()
+// The primary screen in units, large enough to reach its last device pixel at any scale.
+QRect runSurfaceGeometry()
 {
-    return QGuiApplication::primaryScreen()->geometry();
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect units = screen->geometry();
+    const qreal scale = screen->devicePixelRatio();
+    return QRect(units.topLeft(),
+        QSize(CoveringUnits(units.width(), scale), CoveringUnits(units.height(), scale)));
+}
+
+// Where the frame's top-left corner goes for a window of this outer size.
+QPoint restingPlace(const QSize &outer)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const window_frame::Point at
+        = window_frame::PlaceInWorkArea({ area.left(), area.top(), area.width(), area.height() },
+            { outer.width(), outer.height() });
+    return QPoint(at.x, at.y);
 }
 
 QRect rectOf(const layout::Box &box)
@@ -54,6 +76,8 @@ QPushButton *makeButton(const char *caption, const char *hint, const QIcon &icon
 {
     auto *button = new QPushButton(icon, QString::fromUtf8(caption), parent);
     button->setGeometry(rectOf(box));
+    // Return and keypad Enter press the focused button, as Space does.
+    button->setAutoDefault(true);
     button->setToolTip(QString::fromUtf8(hint));
     return button;
 }
@@ -79,14 +103,11 @@ TfrmMain::~TfrmMain()
 void TfrmMain::createControls()
 {
     setWindowTitle(QString::fromUtf8(layout::ApplicationTitle));
-    QFont font;
-    QStringList families;
-    for (const char *family : layout::FontFamilies) {
-        families.append(QString::fromUtf8(family));
-    }
-    font.setFamilies(families);
+    QFont font = WithWindowFamilies(QFont());
     font.setPixelSize(layout::FontPixelHeight);
     setFont(font);
+    // Hints in the window's families, so that their Japanese is drawn as the window's is.
+    QToolTip::setFont(WithWindowFamilies(QToolTip::font()));
     QPalette look = palette();
     look.setColor(QPalette::Window, look.color(QPalette::Button));
     setPalette(look);
@@ -117,9 +138,11 @@ void TfrmMain::createControls()
         RunHandler([this] { tbSpeedChange(); });
         chooseGuideMoves();
     });
+    connect(qApp, &QGuiApplication::commitDataRequest, this,
+        [this](QSessionManager &) { commitSessionData(); });
 
-    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
-        QGuiApplication::primaryScreen()->availableGeometry()));
+    // Until a window manager tells the frame, the window is as large as its client.
+    move(restingPlace(size()));
 }
 
 void TfrmMain::createPanel()
@@ -138,6 +161,7 @@ void TfrmMain::createPanel()
         layout::StartCaption, layout::StartHint, StartIcon(ratio), Panel1, layout::btnStart);
     btnExit = makeButton(
         layout::ExitCaption, layout::ExitHint, ExitIcon(ratio), Panel1, layout::btnExit);
+    doubleClick_ = new StartDoubleClickWatch(*btnStart);
 
     tbSpeed = new QSlider(Qt::Horizontal, Panel1);
     tbSpeed->setGeometry(rectOf(layout::tbSpeed));
@@ -148,6 +172,8 @@ void TfrmMain::createPanel()
     tbSpeed->setTickPosition(QSlider::TicksBelow);
     tbSpeed->setTickInterval(layout::SpeedTickEvery);
     tbSpeed->setToolTip(QString::fromUtf8(layout::SpeedHint));
+    // What a screen reader says the slider is.
+    tbSpeed->setAccessibleName(QString::fromUtf8(layout::SpeedHint));
 
     Label1 = makeLabel(layout::Label1, Panel1);
     Label2 = makeLabel(layout::Label2, Panel1);
@@ -217,7 +243,8 @@ void TfrmMain::enterRunMode()
             setWindowFlags(frameless);
         }
     }
-    setGeometry(primaryScreenGeometry());
+    FillUnpaintedWithBlack(*this);
+    setGeometry(runSurfaceGeometry());
     // A window manager may keep its panels above a plain window, and on Wayland a window cannot
     // place itself: the full-screen state covers the screen there too.
     showFullScreen();
@@ -250,7 +277,7 @@ layout::Size TfrmMain::guideSize() const
 
 layout::Size TfrmMain::screenSize() const
 {
-    const QRect screen = primaryScreenGeometry();
+    const QRect screen = runSurfaceGeometry();
     return { screen.width(), screen.height() };
 }
 
@@ -320,17 +347,28 @@ void TfrmMain::sizeFromFrame()
     sizedFromFrame_ = true;
     // Not from inside its own call.
     QTimer::singleShot(0, this, [this] { frameWatch_.reset(); });
-    const QSize client(layout::OuterSize.width - frame.left() - frame.right(),
-        layout::OuterSize.height - frame.top() - frame.bottom());
-    const QRect outer = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter,
-        QSize(layout::OuterSize.width, layout::OuterSize.height),
-        QGuiApplication::primaryScreen()->availableGeometry());
-    resize(client);
-    move(outer.topLeft());
+    const window_frame::Sizes sizes
+        = window_frame::FramedSizes({ frame.left(), frame.top(), frame.right(), frame.bottom() });
+    resize(sizes.client.width, sizes.client.height);
+    move(restingPlace(QSize(sizes.outer.width, sizes.outer.height)));
+}
+
+void TfrmMain::commitSessionData()
+{
+    sessionEnding_ = true;
+    SaveAtSessionEnd(tbSpeed->value());
 }
 
 void TfrmMain::closeEvent(QCloseEvent *event)
 {
+    // A session that ends closes the window after it has saved; a box or a refusal then would
+    // hold the session up.
+    if (sessionEnding_) {
+        SaveAtSessionEnd(tbSpeed->value());
+        screenSaver_->releaseBeforeClosing();
+        event->accept();
+        return;
+    }
     if (FormClose()) {
         screenSaver_->releaseBeforeClosing();
         event->accept();
@@ -353,7 +391,8 @@ void TfrmMain::keyPressEvent(QKeyEvent *event)
 void TfrmMain::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton) {
-        pressedOnSurface_ = childAt(event->position().toPoint()) == nullptr;
+        pressedOnSurface_ = childAt(event->position().toPoint()) == nullptr
+            && !doubleClick_->pressBelongsToStart(*event);
     }
 }
 

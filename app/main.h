@@ -17,6 +17,7 @@ class QPushButton;
 class QSlider;
 class RunTimer;
 class ScreenSaverInhibitor;
+class StartDoubleClickWatch;
 
 // The main window. At rest it shows the control panel and the guide framing the instructions;
 // Start turns it into a black borderless surface over the whole primary screen, on which the
@@ -42,6 +43,9 @@ public:
     QSlider *tbSpeed;
     QTextEdit *MemoGuidance;
     RunTimer *Timer1;
+
+    // The session is ending: saves the speed without a word, and lets every close through.
+    void commitSessionData();
 
 protected:
     bool event(QEvent *event) override;
@@ -73,11 +77,13 @@ private:
 
     FramePacer *pacer_ = nullptr;
     ScreenSaverInhibitor *screenSaver_ = nullptr;
+    StartDoubleClickWatch *doubleClick_ = nullptr;
     std::unique_ptr<PropertyWatch> frameWatch_;
     bool shownOnce_ = false;
     // A left press on the bare surface, waiting for its release.
     bool pressedOnSurface_ = false;
     bool sizedFromFrame_ = false;
+    bool sessionEnding_ = false;
 };
 
 // Names the program on the task bar and captions its error boxes.
