@@ -1,3 +1,4 @@
+#include "application_identity.h"
 #include "main.h"
 
 #include <QApplication>
@@ -6,9 +7,7 @@
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QString::fromUtf8(ApplicationTitle));
-    // Ties the window to its menu entry in docks and task bars (the Wayland app id).
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.wexmoor.Wexmoor"));
+    SetApplicationIdentity();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/wexmoor-48.png")));
     TfrmMain window;
     window.show();

@@ -1,6 +1,7 @@
 // The window as people meet it: a double click on Start, Enter on a button, the speed slider
 // for screen readers, sign-out, the fonts of hints and the error box, and where the window
 // rests on a small screen.
+#include "application_identity.h"
 #include "error_box.h"
 #include "guide_shape.h"
 #include "io_fault.h"
@@ -56,6 +57,7 @@ private slots:
     void init();
     void cleanup();
 
+    void theProgramIsNamedAfterItsMenuEntry();
     void restsWithinTheWorkArea();
     void aDoubleClickOnStartIsOneAction_data();
     void aDoubleClickOnStartIsOneAction();
@@ -78,7 +80,7 @@ private:
 
 void WindowBehaviourTest::initTestCase()
 {
-    QApplication::setApplicationName(QString::fromUtf8(ApplicationTitle));
+    SetApplicationIdentity();
 }
 
 void WindowBehaviourTest::init()
@@ -112,6 +114,15 @@ QByteArray WindowBehaviourTest::readSettings() const
 {
     QFile file(settingsPath_);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WindowBehaviourTest::theProgramIsNamedAfterItsMenuEntry()
+{
+    QCOMPARE(QGuiApplication::applicationName(), QStringLiteral("Wexmoor"));
+    const QString entry = QGuiApplication::desktopFileName();
+    QCOMPARE(entry, QStringLiteral("org.wexmoor.Wexmoor"));
+    QVERIFY2(QFile::exists(QStringLiteral(WEXMOOR_APP_SOURCES "/") + entry + ".desktop.in"),
+        "the menu entry bears the name");
 }
 
 // Centred in the work area, but with the frame's top-left corner never outside it: on a
