@@ -1,5 +1,6 @@
 #pragma once
 
+#include "double_click.h"
 #include "frame_pacing.h"
 #include "layout.h"
 #include "main_view.h"
@@ -111,6 +112,7 @@ private:
     RECT paintedGuide_ {};
     int reportedSpeed_ = layout::SpeedDefault;
     bool pressed_ = false;
+    StartDoubleClick doubleClick_;
     HWND focusBeforeDeactivation_ = nullptr;
 
     FramePacing frames_;
