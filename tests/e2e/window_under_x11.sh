@@ -223,6 +223,28 @@ shot escape
 read -r w5 _ x5 y5 < <(lit_box escape)
 (( x5 == 0 && y5 == 0 && w5 >= $(px 265) - 1 )) || fail "Escape did not bring the panel back"
 
+# A window over the screen's right edge, then gone: what it uncovers of the run surface is
+# painted again, to the last column, and none of it keeps that window's magenta.
+convert -size 60x"$screen_h" xc:'#ff00ff' "$work/cover.png"
+display -geometry +$((screen_w - 60))+0 -title cover "$work/cover.png" </dev/null >/dev/null 2>&1 &
+cover_pid=$!
+pids+=($cover_pid)
+wait_for_window cover >/dev/null || fail "the covering window did not appear"
+sleep 0.5
+shot covered
+# A window manager may keep it beneath the full-screen window: then there is nothing to repaint.
+echo "covering window: $(count_colour covered "$screen_w" "$screen_h" 0 0 255,0,255) magenta pixels shown"
+kill "$cover_pid"
+wait "$cover_pid" 2>/dev/null || true
+for _ in $(seq 100); do
+    [[ -z $(xdotool search --onlyvisible --name '^cover$' 2>/dev/null) ]] && break
+    sleep 0.05
+done
+sleep 0.5
+shot uncovered
+magenta=$(count_colour uncovered "$screen_w" "$screen_h" 0 0 255,0,255)
+((magenta == 0)) || fail "$magenta pixels keep the covering window's picture after it went"
+
 # Exit closes the program and leaves the speed it read, written the program's way.
 xdotool mousemove $(px 76) $(px 52) click 1
 for _ in $(seq 50); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
