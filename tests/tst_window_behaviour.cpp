@@ -210,6 +210,9 @@ void WindowBehaviourTest::enterPressesTheFocusedButton_data()
     QTest::newRow("Return on Exit") << "exit" << int(Qt::Key_Return) << Qt::KeyboardModifiers();
     QTest::newRow("keypad Enter on Exit")
         << "exit" << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier);
+    // No button is the window's default: Enter elsewhere presses none.
+    QTest::newRow("Return on the speed slider")
+        << "slider" << int(Qt::Key_Return) << Qt::KeyboardModifiers();
 }
 
 void WindowBehaviourTest::enterPressesTheFocusedButton()
@@ -219,11 +222,17 @@ void WindowBehaviourTest::enterPressesTheFocusedButton()
     QFETCH(Qt::KeyboardModifiers, modifiers);
     createWindow();
     TfrmMain &w = *window_;
-    QPushButton *target = button == "start" ? w.btnStart : w.btnExit;
+    QWidget *target = button == "start" ? static_cast<QWidget *>(w.btnStart)
+        : button == "exit"              ? static_cast<QWidget *>(w.btnExit)
+                                        : w.tbSpeed;
     target->setFocus();
     QCOMPARE(QApplication::focusWidget(), target);
     QTest::keyClick(target, Qt::Key(key), modifiers);
-    if (target == w.btnStart) {
+    if (target == w.tbSpeed) {
+        QVERIFY(!w.Timer1->enabled());
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.tbSpeed->value(), 100);
+    } else if (target == w.btnStart) {
         QVERIFY(w.Timer1->isTicking());
         QVERIFY(!w.Panel1->isVisible());
     } else {
