@@ -197,10 +197,19 @@ tick_space=$(tick_of "$x_space" "$y_space")
 (( tick_space >= tick2 )) || fail "Space restarted the run: guide at $x_space,$y_space"
 
 # A click on the black surface brings the panel back; the run goes on. A click on the guide does
-# nothing, so the click goes where the guide is not and will not be soon: below it while it is in
-# the top row or high on the way down, above it once it is lower.
-if ((y_space < guide_h / 2)); then click_y=$((screen_h - 50)); else click_y=50; fi
-xdotool mousemove 50 "$click_y" click 1
+# nothing, so the click goes where the guide is not and will not be soon: to the corner farthest
+# from it, but never the top-left one, where the guide rests once the run has ended (on a low
+# screen that may come first).
+guide_cx=$((x_space + guide_w / 2))
+guide_cy=$((y_space + guide_h / 2))
+farthest=-1
+for corner in "$((screen_w - 50)) 50" "50 $((screen_h - 50))" "$((screen_w - 50)) $((screen_h - 50))"; do
+    read -r cx cy <<<"$corner"
+    ((cx < guide_w && cy < guide_h)) && continue
+    distance=$(((cx - guide_cx) ** 2 + (cy - guide_cy) ** 2))
+    if ((distance > farthest)); then farthest=$distance; click_x=$cx; click_y=$cy; fi
+done
+xdotool mousemove "$click_x" "$click_y" click 1
 sleep 0.3
 shot run_panel
 read -r w3 h3 x3 y3 < <(lit_box run_panel)
