@@ -1,5 +1,7 @@
 #include "error_box.h"
 
+#include "window_fonts.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -23,6 +25,8 @@ void ShowErrorBox(const QString &text)
     }
     QMessageBox box(
         QMessageBox::Critical, caption, text, QMessageBox::Ok, QApplication::activeWindow());
+    // Its Japanese drawn as the window's is.
+    box.setFont(WithWindowFamilies(box.font()));
     box.exec();
 }
 

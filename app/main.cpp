@@ -2,9 +2,14 @@
 
 #include "error_box.h"
 #include "guide_shape.h"
+#include "run_surface.h"
 #include "run_timer.h"
 #include "screen_saver_inhibitor.h"
+#include "session_end.h"
+#include "start_double_click.h"
+#include "uncovered_black.h"
 #include "update_request_filter.h"
+#include "window_frame.h"
 #include "x11_property_change_watch.h"
 
 #include <QApplication>
@@ -14,7 +19,6 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSlider>
-#include <QStyle>
 #include <QTextEdit>
 #include <QTimer>
 #include <QWindow>
@@ -24,9 +28,14 @@ TfrmMain *frmMain = nullptr;
 namespace
 {
 
-QRect primaryScreenGeometry()
+// The primary screen in units, large enough to reach its last device pixel at any scale.
+QRect runSurfaceGeometry()
 {
-    return QGuiApplication::primaryScreen()->geometry();
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect units = screen->geometry();
+    const qreal scale = screen->devicePixelRatio();
+    return QRect(units.topLeft(),
+        QSize(CoveringUnits(units.width(), scale), CoveringUnits(units.height(), scale)));
 }
 
 } // namespace
@@ -37,6 +46,8 @@ TfrmMain::TfrmMain(QWidget *parent)
 {
     frmMain = this;
     createControls();
+    // Until a window manager tells the frame, the window is as large as its client.
+    placeAtRest(size());
     RunHandler([this] { FormCreate(); });
 }
 
@@ -74,7 +85,8 @@ void TfrmMain::enterRunMode()
             setWindowFlags(frameless);
         }
     }
-    setGeometry(primaryScreenGeometry());
+    FillUnpaintedWithBlack(*this);
+    setGeometry(runSurfaceGeometry());
     // A window manager may keep its panels above a plain window, and on Wayland a window cannot
     // place itself: the full-screen state covers the screen there too.
     showFullScreen();
@@ -107,7 +119,7 @@ layout::Size TfrmMain::guideSize() const
 
 layout::Size TfrmMain::screenSize() const
 {
-    const QRect screen = primaryScreenGeometry();
+    const QRect screen = runSurfaceGeometry();
     return { screen.width(), screen.height() };
 }
 
@@ -177,17 +189,38 @@ void TfrmMain::sizeFromFrame()
     sizedFromFrame_ = true;
     // Not from inside its own call.
     QTimer::singleShot(0, this, [this] { frameWatch_.reset(); });
-    const QSize client(layout::OuterSize.width - frame.left() - frame.right(),
-        layout::OuterSize.height - frame.top() - frame.bottom());
-    const QRect outer = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter,
-        QSize(layout::OuterSize.width, layout::OuterSize.height),
-        QGuiApplication::primaryScreen()->availableGeometry());
-    resize(client);
-    move(outer.topLeft());
+    const window_frame::Sizes sizes
+        = window_frame::FramedSizes({ frame.left(), frame.top(), frame.right(), frame.bottom() });
+    resize(sizes.client.width, sizes.client.height);
+    placeAtRest(QSize(sizes.outer.width, sizes.outer.height));
+}
+
+// Centred in the work area, the frame's top-left corner never outside it.
+void TfrmMain::placeAtRest(const QSize &outer)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const window_frame::Point at
+        = window_frame::PlaceInWorkArea({ area.left(), area.top(), area.width(), area.height() },
+            { outer.width(), outer.height() });
+    move(at.x, at.y);
+}
+
+void TfrmMain::commitSessionData()
+{
+    sessionEnding_ = true;
+    SaveAtSessionEnd(tbSpeed->value());
 }
 
 void TfrmMain::closeEvent(QCloseEvent *event)
 {
+    // A session that ends closes the window after it has saved; a box or a refusal then would
+    // hold the session up.
+    if (sessionEnding_) {
+        SaveAtSessionEnd(tbSpeed->value());
+        screenSaver_->releaseBeforeClosing();
+        event->accept();
+        return;
+    }
     if (FormClose()) {
         screenSaver_->releaseBeforeClosing();
         event->accept();
@@ -209,7 +242,9 @@ void TfrmMain::keyPressEvent(QKeyEvent *event)
 void TfrmMain::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton) {
-        surfaceClick_.pressed(childAt(event->position().toPoint()) != nullptr);
+        // The second press of a double click on Start belongs to Start, not to the surface.
+        surfaceClick_.pressed(childAt(event->position().toPoint()) != nullptr
+            || doubleClick_->pressBelongsToStart(*event));
     }
 }
 

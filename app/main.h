@@ -16,6 +16,7 @@ class QPushButton;
 class QSlider;
 class RunTimer;
 class ScreenSaverInhibitor;
+class StartDoubleClickWatch;
 class UpdateRequestFilter;
 class X11PropertyChangeWatch;
 
@@ -44,6 +45,9 @@ public:
     QTextEdit *MemoGuidance;
     RunTimer *Timer1;
 
+    // The session is ending: saves the speed without a word, and lets every close through.
+    void commitSessionData();
+
 protected:
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -71,14 +75,17 @@ private:
     void createPanel();
     void createGuidance();
     void sizeFromFrame();
+    void placeAtRest(const QSize &outer);
     void copyGuideWhenStepsAreFrames();
 
     UpdateRequestFilter *pacer_ = nullptr;
     ScreenSaverInhibitor *screenSaver_ = nullptr;
+    StartDoubleClickWatch *doubleClick_ = nullptr;
     std::unique_ptr<X11PropertyChangeWatch> frameWatch_;
     bool shownOnce_ = false;
     SurfaceClick surfaceClick_;
     bool sizedFromFrame_ = false;
+    bool sessionEnding_ = false;
 };
 
 // Names the program on the task bar and captions its error boxes.

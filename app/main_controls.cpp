@@ -4,20 +4,22 @@
 #include "guide_shape.h"
 #include "run_timer.h"
 #include "screen_saver_inhibitor.h"
+#include "start_double_click.h"
 #include "touch_filter.h"
 #include "update_request_filter.h"
+#include "window_fonts.h"
 #include "x11_property_change_watch.h"
 
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
+#include <QSessionManager>
 #include <QSlider>
-#include <QStyle>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QToolTip>
 
 namespace
 {
@@ -40,6 +42,8 @@ QPushButton *makeButton(const char *caption, const char *hint, const QIcon &icon
 {
     auto *button = new QPushButton(icon, QString::fromUtf8(caption), parent);
     button->setGeometry(rectOf(box));
+    // Return and keypad Enter press the focused button, as Space does.
+    button->setAutoDefault(true);
     button->setToolTip(QString::fromUtf8(hint));
     return button;
 }
@@ -49,14 +53,11 @@ QPushButton *makeButton(const char *caption, const char *hint, const QIcon &icon
 void TfrmMain::createControls()
 {
     setWindowTitle(QString::fromUtf8(layout::ApplicationTitle));
-    QFont font;
-    QStringList families;
-    for (const char *family : layout::FontFamilies) {
-        families.append(QString::fromUtf8(family));
-    }
-    font.setFamilies(families);
+    QFont font = WithWindowFamilies(QFont());
     font.setPixelSize(layout::FontPixelHeight);
     setFont(font);
+    // Hints in the window's families, so that their Japanese is drawn as the window's is.
+    QToolTip::setFont(WithWindowFamilies(QToolTip::font()));
     QPalette look = palette();
     look.setColor(QPalette::Window, look.color(QPalette::Button));
     setPalette(look);
@@ -87,9 +88,8 @@ void TfrmMain::createControls()
         RunHandler([this] { tbSpeedChange(); });
         copyGuideWhenStepsAreFrames();
     });
-
-    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
-        QGuiApplication::primaryScreen()->availableGeometry()));
+    connect(qApp, &QGuiApplication::commitDataRequest, this,
+        [this](QSessionManager &) { commitSessionData(); });
 }
 
 void TfrmMain::createPanel()
@@ -108,6 +108,7 @@ void TfrmMain::createPanel()
         layout::StartCaption, layout::StartHint, StartIcon(ratio), Panel1, layout::btnStart);
     btnExit = makeButton(
         layout::ExitCaption, layout::ExitHint, ExitIcon(ratio), Panel1, layout::btnExit);
+    doubleClick_ = new StartDoubleClickWatch(*btnStart);
 
     tbSpeed = new QSlider(Qt::Horizontal, Panel1);
     tbSpeed->setGeometry(rectOf(layout::tbSpeed));
@@ -118,6 +119,8 @@ void TfrmMain::createPanel()
     tbSpeed->setTickPosition(QSlider::TicksBelow);
     tbSpeed->setTickInterval(layout::SpeedTickEvery);
     tbSpeed->setToolTip(QString::fromUtf8(layout::SpeedHint));
+    // What a screen reader says the slider is.
+    tbSpeed->setAccessibleName(QString::fromUtf8(layout::SpeedHint));
 
     Label1 = makeLabel(layout::Label1, Panel1);
     Label2 = makeLabel(layout::Label2, Panel1);

@@ -1,3 +1,4 @@
+#include "application_identity.h"
 #include "main.h"
 
 #include <QApplication>
@@ -6,7 +7,7 @@
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QString::fromUtf8(ApplicationTitle));
+    SetApplicationIdentity();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/wexmoor-48.png")));
     TfrmMain window;
     window.show();

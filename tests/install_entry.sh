@@ -16,6 +16,8 @@ entry="$prefix/share/applications/org.wexmoor.Wexmoor.desktop"
 metainfo="$prefix/share/metainfo/org.wexmoor.Wexmoor.metainfo.xml"
 desktop-file-validate "$entry"
 appstreamcli validate --no-net "$metainfo"
+# Docks tie the program's windows to the entry by their X11 class.
+grep -qx 'StartupWMClass=Wexmoor' "$entry" || { echo "FAIL: no StartupWMClass=Wexmoor in the entry"; exit 1; }
 
 # Read Exec back: the string rule first (a doubled backslash is one), then the quoting rule.
 exec_value=$(sed -n 's/^Exec=//p' "$entry")

@@ -96,6 +96,7 @@ LRESULT TfrmMain::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_COMMAND:
         if (LOWORD(wParam) == window_ids::Start && HIWORD(wParam) == BN_CLICKED) {
+            doubleClick_.startClicked();
             RunHandler([this] { btnStartClick(); });
         } else if (LOWORD(wParam) == window_ids::Exit && HIWORD(wParam) == BN_CLICKED) {
             RunHandler([this] { btnExitClick(); });
@@ -113,6 +114,11 @@ LRESULT TfrmMain::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
     // The panel is a window of its own and takes its own clicks: here only the guide is in the way.
     case WM_LBUTTONDOWN: {
         const POINT at { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
+        const DWORD screenAt = GetMessagePos();
+        if (doubleClick_.surfacePressBelongsToStart(GET_X_LPARAM(screenAt), GET_Y_LPARAM(screenAt),
+                static_cast<DWORD>(GetMessageTime()))) {
+            return 0;
+        }
         if (surfaceClick_.pressed(onGuide(at))) {
             SetCapture(handle_);
         }
@@ -203,6 +209,13 @@ void TfrmMain::activated(bool active)
 bool TfrmMain::filterInput(const MSG &message, LPARAM extraInfo)
 {
     const bool drop = DropTouchInput(message, extraInfo, touchGuard(), milliseconds());
+    if (!drop && message.hwnd == btnStart
+        && (message.message == WM_LBUTTONDOWN || message.message == WM_LBUTTONDBLCLK)) {
+        // Asked at every press: the user may change them while the program runs.
+        doubleClick_.setSystem({ static_cast<std::int64_t>(GetDoubleClickTime()),
+            GetSystemMetrics(SM_CXDOUBLECLK) / 2, GetSystemMetrics(SM_CYDOUBLECLK) / 2 });
+        doubleClick_.startPressed(message.pt.x, message.pt.y, message.time);
+    }
     if (IsPointerMessage(message.message)) {
         hold_.touchesChanged();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "double_click.h"
 #include "frame_pacer.h"
 #include "layout.h"
 #include "main_view.h"
@@ -114,6 +115,7 @@ private:
     RECT paintedGuide_ {};
     int reportedSpeed_ = layout::SpeedDefault;
     SurfaceClick surfaceClick_;
+    StartDoubleClick doubleClick_;
     HWND focusBeforeDeactivation_ = nullptr;
 
     LARGE_INTEGER counterFrequency_ {};

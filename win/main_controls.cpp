@@ -5,6 +5,7 @@
 #include "guidance_box.h"
 #include "ui_font.h"
 #include "wide_text.h"
+#include "window_frame.h"
 #include "window_ids.h"
 
 #include <tuple>
@@ -188,13 +189,22 @@ void TfrmMain::placeLabel(HWND label, const layout::Label &entry)
         extent.cx, metrics.tmHeight, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-// Centred on the primary monitor's work area, at the window's outer size for the density.
+// At the window's outer size for the density, grown where the system's frame is thicker than
+// the layout's own, and centred on the primary monitor's work area but never above or left of
+// it.
 void TfrmMain::centreOnPrimaryMonitor()
 {
+    RECT frame {};
+    AdjustWindowRectExForDpi(&frame, static_cast<DWORD>(GetWindowLongPtrW(handle_, GWL_STYLE)),
+        FALSE, static_cast<DWORD>(GetWindowLongPtrW(handle_, GWL_EXSTYLE)),
+        GetDpiForWindow(handle_));
+    const window_frame::Sizes sizes
+        = window_frame::FramedSizes({ -frame.left, -frame.top, frame.right, frame.bottom },
+            scale_.apply(layout::OuterSize), scale_.apply(layout::AssumedClientSize));
     const RECT area = primaryMonitor().rcWork;
-    const layout::Size outer = scale_.apply(layout::OuterSize);
-    SetWindowPos(handle_, nullptr, area.left + (area.right - area.left - outer.width) / 2,
-        area.top + (area.bottom - area.top - outer.height) / 2, outer.width, outer.height,
+    const window_frame::Point at = window_frame::PlaceInWorkArea(
+        { area.left, area.top, area.right - area.left, area.bottom - area.top }, sizes.outer);
+    SetWindowPos(handle_, nullptr, at.x, at.y, sizes.outer.width, sizes.outer.height,
         SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

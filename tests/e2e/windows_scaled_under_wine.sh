@@ -3,14 +3,15 @@
 # in it, the guide included, grow by the change in text height, all eleven lines of the
 # instructions still show, and a run covers the screen with the larger guide.
 #
-#   windows_scaled_under_wine.sh PROGRAM.exe SHOTS_DIR DPI
+#   windows_scaled_under_wine.sh PROGRAM.exe SHOTS_DIR DPI [WIDTHxHEIGHT]
 set -euo pipefail
 
 program=$1
 shots=$2
 dpi=$3
-screen_w=1024
-screen_h=768
+screen=${4:-1024x768}
+screen_w=${screen%x*}
+screen_h=${screen#*x}
 source "$(dirname "${BASH_SOURCE[0]}")/wine_session.sh"
 # Fast enough to end soon, slow enough to be caught on the top row.
 printf '[Wexmoor]\r\nSpeed=10\r\n' >"$settings"

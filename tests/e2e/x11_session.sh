@@ -40,7 +40,7 @@ start_x_server() {
 start_window_manager() {
     case $1 in
     none) return 0 ;;
-    openbox) openbox --sm-disable </dev/null >"$work/wm.log" 2>&1 & ;;
+    openbox) openbox --sm-disable ${openbox_config:+--config-file "$openbox_config"} </dev/null >"$work/wm.log" 2>&1 & ;;
     icewm) icewm </dev/null >"$work/wm.log" 2>&1 & ;;
     fluxbox) fluxbox -no-toolbar -rc /dev/null </dev/null >"$work/wm.log" 2>&1 & ;;
     *) fail "unknown window manager $1" ;;
@@ -103,6 +103,13 @@ shot_until() {
 lit_box() {
     convert "${shots:-$work}/$1.png" -bordercolor black -border 1 -format '%@' info: |
         sed 's/[x+]/ /g' | awk '{ print $1, $2, $3 - 1, $4 - 1 }'
+}
+# How many pixels of a box (W H X Y) of a screenshot are of the colour r,g,b.
+count_colour() {
+    local r g b
+    IFS=, read -r r g b <<<"$6"
+    convert "${shots:-$work}/$1.png" -crop "$2x$3+$4+$5" +repage -fill black +opaque "rgb($r,$g,$b)" \
+        -fill white -opaque "rgb($r,$g,$b)" -format '%[fx:int(mean*w*h+0.5)]' info:
 }
 # A screenshot's pixel at X Y, as r,g,b.
 pixel() {
