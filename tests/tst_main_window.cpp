@@ -3,6 +3,7 @@
 #include "guide_shape.h"
 #include "io_fault.h"
 #include "main.h"
+#include "run_surface.h"
 #include "run_timer.h"
 #include "settings_file.h"
 
@@ -21,6 +22,7 @@
 #include <QToolTip>
 #include <QtTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -40,6 +42,15 @@ struct ShownError {
 QRect screenGeometry()
 {
     return QGuiApplication::primaryScreen()->geometry();
+}
+
+// The screen as the guide walks it: at a fractional scale, the units that reach its last pixel.
+QSize runSurfaceSize()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const qreal scale = screen->devicePixelRatio();
+    return QSize(CoveringUnits(screen->geometry().width(), scale),
+        CoveringUnits(screen->geometry().height(), scale));
 }
 
 // Counts the mouse releases that reach a widget itself.
@@ -343,7 +354,7 @@ void MainWindowTest::ticksWalkTheGuideToTheEndOfTheRun()
     QTest::mouseClick(w.btnStart, Qt::LeftButton, {}, centreOf(w.btnStart));
     QVERIFY(spinUntil([&] { return !w.Timer1->enabled(); }, 30000));
 
-    const QRect screen = screenGeometry();
+    const QSize screen = runSurfaceSize();
     TGuideMotion reference;
     reference.StartRun();
     QList<QPoint> expected;
@@ -706,7 +717,7 @@ void MainWindowTest::theRunsLastStepIsPaintedAtOnce()
     w.Timer1->setEnabled(false);
     // The last descent, at the far right, ten 1 ms steps before the one that takes the guide's
     // top below the screen: the end falls in a frame that has had its paint.
-    const QRect screen = screenGeometry();
+    const QSize screen = runSurfaceSize();
     const int right = screen.width() - w.TPaper->width();
     const int top = screen.height() - 4 - 10 * 5;
     GuideMotion.GuideLeft = right;
@@ -748,7 +759,7 @@ void MainWindowTest::copiedMovesLeaveTheSamePicture()
     const bool wholeRatio = ratio == std::floor(ratio);
     QCOMPARE(w.TPaper->testAttribute(Qt::WA_OpaquePaintEvent), wholeRatio);
     // Across the top row, down the right edge and back along the next row.
-    const int right = screenGeometry().width() - w.TPaper->width();
+    const int right = runSurfaceSize().width() - w.TPaper->width();
     QVERIFY(spinUntil([&] { return w.TPaper->y() > 0 && w.TPaper->x() < right - 50; }, 60000));
     w.Timer1->setEnabled(false);
     // Where ticks came late and two fell in one frame, the last move's paint is held to the
@@ -763,10 +774,13 @@ void MainWindowTest::copiedMovesLeaveTheSamePicture()
     const int partial = wholeRatio ? 0 : 1;
     const QRect whole(0, 0, fresh.width() - partial, fresh.height() - partial);
     QCOMPARE(shot.copy(guide).copy(whole), fresh.copy(whole));
-    // ...and nothing left behind where it has been.
+    // ...and nothing left behind where it has been, on the device pixels the window's own units
+    // cover whole. At a fractional scale a platform that sizes the window to the screen in
+    // rounded units leaves the last column to no one but the guide, which reaches the edge.
+    const QSize covered(int(w.width() * ratio), int(w.height() * ratio));
     int stray = 0;
-    for (int y = 0; y < shot.height(); ++y) {
-        for (int x = 0; x < shot.width(); ++x) {
+    for (int y = 0; y < std::min(shot.height(), covered.height()); ++y) {
+        for (int x = 0; x < std::min(shot.width(), covered.width()); ++x) {
             stray += !guide.contains(x, y) && (shot.pixel(x, y) & 0xFFFFFF) != 0;
         }
     }
