@@ -1,7 +1,10 @@
 #include "main.h"
 
 #include "guide_paint.h"
+#include "painted_guide.h"
 #include "run_timer.h"
+#include "session_end.h"
+#include "shell_full_screen.h"
 #include "touch_guard.h"
 #include "touch_input.h"
 #include "wide_text.h"
@@ -100,6 +103,8 @@ LRESULT TfrmMain::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
             RunHandler([this] { btnStartClick(); });
         } else if (LOWORD(wParam) == window_ids::Exit && HIWORD(wParam) == BN_CLICKED) {
             RunHandler([this] { btnExitClick(); });
+        } else if (LOWORD(wParam) == IDOK) {
+            pressFocusedButton();
         } else if (LOWORD(wParam) == IDCANCEL) {
             // Escape, as the dialog manager reports it: the panel comes back as on a click.
             RunHandler([this] { FormClick(); });
@@ -181,6 +186,13 @@ LRESULT TfrmMain::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
             coverPrimaryMonitor();
         }
         break;
+    case WM_QUERYENDSESSION:
+        return TRUE;
+    case WM_ENDSESSION:
+        if (wParam != FALSE) {
+            SaveAtSessionEnd(speedPosition());
+        }
+        return 0;
     case WM_CLOSE:
         if (FormClose()) {
             DestroyWindow(handle_);
@@ -193,6 +205,18 @@ LRESULT TfrmMain::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     }
     return DefWindowProcW(handle_, message, wParam, lParam);
+}
+
+// Enter, as the dialog manager reports it (Return and keypad Enter alike): the focused button
+// is pressed, as Space presses it. On any other control Enter does nothing.
+void TfrmMain::pressFocusedButton()
+{
+    HWND focus = GetFocus();
+    if ((focus == btnStart || focus == btnExit) && IsWindowVisible(focus)
+        && IsWindowEnabled(focus)) {
+        onMessage(WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(focus), BN_CLICKED),
+            reinterpret_cast<LPARAM>(focus));
+    }
 }
 
 void TfrmMain::activated(bool active)
@@ -246,6 +270,12 @@ bool TfrmMain::onGuide(POINT point) const
 
 void TfrmMain::paint()
 {
+    // What this paint erases of the guide's last picture, before BeginPaint empties the region.
+    HRGN update = CreateRectRgn(0, 0, 0, 0);
+    const bool erasesAll
+        = GetUpdateRgn(handle_, update, FALSE) != ERROR && WholeIn(paintedGuide_, update);
+    DeleteObject(update);
+
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(handle_, &paint);
     FillRect(dc, &paint.rcPaint,
@@ -253,10 +283,13 @@ void TfrmMain::paint()
                  : GetSysColorBrush(COLOR_BTNFACE));
     const RECT guide = guideRect();
     RECT overlap;
-    if (IntersectRect(&overlap, &guide, &paint.rcPaint)) {
+    const bool drawn = IntersectRect(&overlap, &guide, &paint.rcPaint) != FALSE;
+    if (drawn) {
         PaintGuide(dc, guide, scale_.apply(layout::GuidePenWidth));
     }
     EndPaint(handle_, &paint);
+    // Where any picture of the guide may now be on the screen, so that the next step erases it.
+    paintedGuide_ = GuideLeftOnScreen(paintedGuide_, erasesAll, drawn ? guide : RECT {});
 }
 
 std::int64_t TfrmMain::nanoseconds() const
@@ -293,10 +326,9 @@ void TfrmMain::paintGuideNow()
 {
     const std::int64_t now = nanoseconds();
     const RECT guide = guideRect();
-    // Only the old place and the new one.
+    // Only the old place and the new one; the paint records where it drew.
     InvalidateRect(handle_, &paintedGuide_, FALSE);
     InvalidateRect(handle_, &guide, FALSE);
-    paintedGuide_ = guide;
     UpdateWindow(handle_);
     frames_.painted(now);
 }
@@ -343,13 +375,15 @@ void TfrmMain::readFrameRate()
     }
 }
 
-// The whole primary monitor, task bar included: a plain window that happens to cover it, kept
-// above the task bar.
+// The whole primary monitor, task bar included, the shell's way: a frameless window that covers
+// it, in front but not topmost, so that the task bar steps back while it is the foreground
+// window and any window brought forward shows above it.
 void TfrmMain::coverPrimaryMonitor()
 {
     const RECT screen = primaryMonitor().rcMonitor;
-    SetWindowPos(handle_, HWND_TOPMOST, screen.left, screen.top, screen.right - screen.left,
+    SetWindowPos(handle_, HWND_TOP, screen.left, screen.top, screen.right - screen.left,
         screen.bottom - screen.top, SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+    MarkFullScreen(handle_, true);
 }
 
 void TfrmMain::hideGuidance()

@@ -85,6 +85,7 @@ private:
     // The display's frame period, for pacing the guide's paints.
     void readFrameRate();
     void activated(bool active);
+    void pressFocusedButton();
     void speedMayHaveChanged();
 
     // Painting the guide at most once per display frame while it steps fast.
