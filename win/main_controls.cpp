@@ -60,7 +60,8 @@ void TfrmMain::createControls()
         window_ids::Start, instance_);
     btnExit = makeControl(WC_BUTTONW, layout::ExitCaption, WS_TABSTOP | BS_PUSHBUTTON, Panel1,
         window_ids::Exit, instance_);
-    tbSpeed = makeControl(TRACKBAR_CLASSW, "",
+    // A track bar draws no text: its window text is the name screen readers give it.
+    tbSpeed = makeControl(TRACKBAR_CLASSW, layout::SpeedHint,
         WS_TABSTOP | TBS_HORZ | TBS_BOTTOM | TBS_AUTOTICKS | TBS_FIXEDLENGTH, Panel1,
         window_ids::Speed, instance_);
     SendMessageW(tbSpeed, TBM_SETRANGEMIN, FALSE, layout::SpeedMinimum);

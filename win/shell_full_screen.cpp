@@ -36,7 +36,7 @@ void MarkFullScreen(HWND window, bool fullScreen)
     }
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     IPropertyStore *store = nullptr;
-    if (SUCCEEDED(getStore(window, IID_IPropertyStore, reinterpret_cast<void **>(&store)))
+    if (SUCCEEDED(getStore(window, __uuidof(IPropertyStore), reinterpret_cast<void **>(&store)))
         && store != nullptr) {
         PROPVARIANT value;
         if (fullScreen) {
