@@ -285,7 +285,8 @@ void TfrmMain::paint()
     RECT overlap;
     const bool drawn = IntersectRect(&overlap, &guide, &paint.rcPaint) != FALSE;
     if (drawn) {
-        PaintGuide(dc, guide, scale_.apply(layout::GuidePenWidth));
+        PaintGuide(dc, guide, scale_.apply(layout::GuidePenWidth),
+            scale_.apply(layout::GuideHatchSpacing), scale_.apply(1));
     }
     EndPaint(handle_, &paint);
     // Where any picture of the guide may now be on the screen, so that the next step erases it.
@@ -391,21 +392,24 @@ void TfrmMain::hideGuidance()
     ShowWindow(MemoGuidance, SW_HIDE);
 }
 
+// The guide walks in lengths at 96 pixels per inch, as on every platform: 5 of them a step, the
+// guide's designed size, the screen's size in them. Only where it is placed is it scaled.
 void TfrmMain::placeGuide(int left, int top)
 {
-    guidePosition_ = { left, top };
+    guidePosition_ = { scale_.apply(left), scale_.apply(top) };
     guideMoved();
 }
 
 layout::Size TfrmMain::guideSize() const
 {
-    return guideSize_;
+    return { layout::TPaper.width, layout::TPaper.height };
 }
 
 layout::Size TfrmMain::screenSize() const
 {
     // Asked afresh at every tick: the display may change in the middle of a run.
-    return { GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN) };
+    return scale_.unitsIn(
+        layout::Size { GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN) });
 }
 
 void TfrmMain::guideStepped(bool runEnded)

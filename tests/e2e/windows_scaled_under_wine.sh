@@ -58,6 +58,25 @@ echo "frame of $pen pixels: its last column $frame_white of $((gh - 20)) white, 
 ((frame_white == gh - 20 && inside_white < (gh - 20) / 2)) || fail "the frame is not $pen pixels wide"
 echo "ok: scaled $scale times, the guide ${gw}x${gh} with a $pen-pixel frame covers nothing else"
 
+# The path is walked in lengths at 96 dpi, as on Linux: 5 of them a step on a screen of
+# screen / scale of them, each place scaled to the screen (the scale the guide's size shows).
+# A guide stepping 5 device pixels stands mostly off those places.
+units_w=$(calc "printf \"%d\", $screen_w / $scale")
+units_h=$(calc "printf \"%d\", $screen_h / $scale")
+path=$(guide_path "$units_w" "$units_h" 249 193)
+on_path=0
+for n in $(seq 6); do
+    shot "path_$n"
+    read -r pw ph px py < <(lit_box "path_$n")
+    [[ "$px $py" == "0 0" ]] && break
+    tick=$(tick_at "$path" "$px" "$py" "$scale")
+    echo "screenshot $n: the guide at $px,$py, tick $tick of the path in ${units_w}x${units_h} units"
+    ((tick >= 0)) || fail "the guide at $px,$py is off the path walked in units of 96 dpi"
+    on_path=$((on_path + 1))
+done
+((on_path >= 2)) || fail "only $on_path screenshots caught the guide on its way"
+echo "ok: the guide walks the path in units of 96 dpi, scaled $scale times"
+
 # The window at rest, at the exact scale: the guide's frame, and the eleventh line of the
 # instructions drawn inside the box at the scaled pitch.
 [[ $(pixel rest $((X + $(at 8))) $((Y + $(at 208)))) == "255,255,255" ]] || fail "no guide frame at rest"
