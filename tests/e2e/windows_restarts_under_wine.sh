@@ -50,7 +50,12 @@ for n in $(seq "$restarts"); do
         guide_alone "restart_${n}_$m"
     done
 done
-sleep 2
-shot ended
-[[ "$(lit_box ended)" == "249 193 0 0" ]] || fail "after the last run: lit $(lit_box ended), not the guide at rest"
+# The last run, to its end: the guide alone all the way, then at rest at the top-left.
+for _ in $(seq 300); do
+    shot last_run
+    guide_alone last_run >/dev/null
+    [[ "$(lit_box last_run)" == "249 193 0 0" ]] && break
+    sleep 0.2
+done
+[[ "$(lit_box last_run)" == "249 193 0 0" ]] || fail "the last run did not end with the guide at rest"
 echo "PASS: $restarts restarts at speed $speed, nothing left behind"
