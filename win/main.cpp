@@ -1,6 +1,7 @@
 #include "main.h"
 
 #include "guide_paint.h"
+#include "hold_ring_paint.h"
 #include "painted_guide.h"
 #include "run_timer.h"
 #include "session_end.h"
@@ -147,9 +148,13 @@ LRESULT TfrmMain::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
             KillTimer(handle_, window_ids::HoldTimer);
             if (touchGuard().heldLongEnough(static_cast<std::int64_t>(GetTickCount64()))) {
                 RunHandler([this] { touchHeld(); });
+                updateHoldRing();
             } else {
                 watchForHold();
             }
+        } else if (wParam == window_ids::RingTimer) {
+            KillTimer(handle_, window_ids::RingTimer);
+            updateHoldRing();
         } else if (wParam == window_ids::FrameTimer) {
             KillTimer(handle_, window_ids::FrameTimer);
             if (frames_.holding()) {
@@ -254,6 +259,46 @@ void TfrmMain::watchForHold()
     } else {
         KillTimer(handle_, window_ids::HoldTimer);
     }
+    updateHoldRing();
+}
+
+void TfrmMain::updateHoldRing()
+{
+    const auto now = static_cast<std::int64_t>(GetTickCount64());
+    std::optional<HoldRing::Shown> shown = HoldRing::at(touchGuard(), now);
+    if (shown) {
+        // Touches come in screen pixels.
+        POINT at { shown->x, shown->y };
+        ScreenToClient(handle_, &at);
+        shown->x = at.x;
+        shown->y = at.y;
+    }
+    const bool changed = shown.has_value() != holdRing_.has_value()
+        || (shown
+            && (shown->x != holdRing_->x || shown->y != holdRing_->y
+                || shown->filled != holdRing_->filled));
+    if (changed) {
+        InvalidateRect(handle_, &paintedRing_, FALSE);
+        holdRing_ = shown;
+        const RECT ring = holdRingRect();
+        InvalidateRect(handle_, &ring, FALSE);
+    }
+    if (const std::optional<std::int64_t> next = HoldRing::nextChangeAt(touchGuard(), now)) {
+        SetTimer(handle_, window_ids::RingTimer,
+            static_cast<UINT>(std::max<std::int64_t>(0, *next - now)) + 1, nullptr);
+    } else {
+        KillTimer(handle_, window_ids::RingTimer);
+    }
+}
+
+RECT TfrmMain::holdRingRect() const
+{
+    if (!holdRing_) {
+        return {};
+    }
+    const int radius = scale_.apply(HoldRing::OuterRadius) + 1;
+    return { holdRing_->x - radius, holdRing_->y - radius, holdRing_->x + radius + 1,
+        holdRing_->y + radius + 1 };
 }
 
 RECT TfrmMain::guideRect() const
@@ -272,8 +317,9 @@ void TfrmMain::paint()
 {
     // What this paint erases of the guide's last picture, before BeginPaint empties the region.
     HRGN update = CreateRectRgn(0, 0, 0, 0);
-    const bool erasesAll
-        = GetUpdateRgn(handle_, update, FALSE) != ERROR && WholeIn(paintedGuide_, update);
+    const bool readUpdate = GetUpdateRgn(handle_, update, FALSE) != ERROR;
+    const bool erasesAll = readUpdate && WholeIn(paintedGuide_, update);
+    const bool erasesRing = readUpdate && WholeIn(paintedRing_, update);
     DeleteObject(update);
 
     PAINTSTRUCT paint;
@@ -288,9 +334,16 @@ void TfrmMain::paint()
         PaintGuide(dc, guide, scale_.apply(layout::GuidePenWidth),
             scale_.apply(layout::GuideHatchSpacing), scale_.apply(1));
     }
+    const RECT ring = holdRingRect();
+    const bool ringDrawn = holdRing_ && IntersectRect(&overlap, &ring, &paint.rcPaint) != FALSE;
+    if (ringDrawn) {
+        PaintHoldRing(dc, holdRing_->x, holdRing_->y, scale_.apply(HoldRing::OuterRadius),
+            scale_.apply(HoldRing::Thickness), holdRing_->filled, HoldRing::Steps);
+    }
     EndPaint(handle_, &paint);
     // Where any picture of the guide may now be on the screen, so that the next step erases it.
     paintedGuide_ = GuideLeftOnScreen(paintedGuide_, erasesAll, drawn ? guide : RECT {});
+    paintedRing_ = GuideLeftOnScreen(paintedRing_, erasesRing, ringDrawn ? ring : RECT {});
 }
 
 std::int64_t TfrmMain::nanoseconds() const

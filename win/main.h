@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frame_pacing.h"
+#include "hold_ring.h"
 #include "layout.h"
 #include "main_view.h"
 #include "main_window_handlers.h"
@@ -8,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <windows.h>
 
@@ -94,6 +96,9 @@ private:
     std::int64_t nanoseconds() const;
 
     void watchForHold();
+    // The ring that shows a held touch's progress: where it is now, in client pixels.
+    void updateHoldRing();
+    RECT holdRingRect() const;
 
     HINSTANCE instance_;
     HWND handle_ = nullptr;
@@ -113,6 +118,10 @@ private:
     int reportedSpeed_ = layout::SpeedDefault;
     bool pressed_ = false;
     HWND focusBeforeDeactivation_ = nullptr;
+
+    // The hold's ring as last asked for, and where any picture of it may be on the screen.
+    std::optional<HoldRing::Shown> holdRing_;
+    RECT paintedRing_ {};
 
     FramePacing frames_;
     LARGE_INTEGER counterFrequency_ {};
