@@ -1,5 +1,6 @@
 #include "touch_filter.h"
 
+#include "hold_ring_view.h"
 #include "main_window_handlers.h"
 #include "touch_guard.h"
 
@@ -29,6 +30,7 @@ TouchFilter::TouchFilter(QWidget &window, MainWindowHandlers &handlers)
     , guard_(handlers.touchGuard())
 {
     clock_.start();
+    ring_ = new HoldRingView(window_, guard_, [this] { return now(); });
     holdTimer_.setSingleShot(true);
     connect(&holdTimer_, &QTimer::timeout, this, &TouchFilter::checkHold);
     window_.installEventFilter(this);
@@ -92,12 +94,14 @@ void TouchFilter::watchForHold()
     } else {
         holdTimer_.stop();
     }
+    ring_->follow();
 }
 
 void TouchFilter::checkHold()
 {
     if (guard_.heldLongEnough(now())) {
         handlers_.RunHandler([this] { handlers_.touchHeld(); });
+        ring_->follow();
     } else {
         watchForHold();
     }

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QTimer>
 
+class HoldRingView;
 class MainWindowHandlers;
 class QWidget;
 class TouchGuard;
@@ -33,4 +34,5 @@ private:
     TouchGuard &guard_;
     QElapsedTimer clock_;
     QTimer holdTimer_;
+    HoldRingView *ring_;
 };
