@@ -3,6 +3,8 @@
 //   topmost        1 if the main window is topmost, else 0
 //   notepad-above  1 if a notepad window lies above the main window in the z-order, else 0
 //   speed-name     the accessible name of the speed control
+//   speed-label    the text of the label just before the speed control, which Windows' own
+//                  accessibility takes for its name
 //   guidance-text  the instructions' text, as a screen reader reads it (the lines joined by |)
 #include <windows.h>
 
@@ -58,6 +60,7 @@ std::wstring accessibleText(HWND window, bool value)
             window, OBJID_CLIENT, IID_IAccessible, reinterpret_cast<void **>(&object)))
         || object == nullptr) {
         // Without an object of its own, a window's name is its window text.
+        std::fprintf(stderr, "no accessible object: read the window text\n");
         wchar_t text[1024] = {};
         GetWindowTextW(window, text, 1024);
         return text;
@@ -107,6 +110,20 @@ int main(int argc, char **argv)
     } else if (what == "speed-name") {
         HWND speed = childOfClass(window, L"msctls_trackbar32");
         answer = speed == nullptr ? "(no speed control)" : utf8(accessibleText(speed, false));
+    } else if (what == "speed-label") {
+        HWND speed = childOfClass(window, L"msctls_trackbar32");
+        HWND label = speed == nullptr ? nullptr : GetWindow(speed, GW_HWNDPREV);
+        wchar_t type[64] = {};
+        if (label != nullptr) {
+            GetClassNameW(label, type, 64);
+        }
+        if (label == nullptr || lstrcmpiW(type, L"Static") != 0) {
+            answer = "(no label)";
+        } else {
+            wchar_t text[1024] = {};
+            GetWindowTextW(label, text, 1024);
+            answer = utf8(text);
+        }
     } else if (what == "guidance-text") {
         HWND guidance = childOfClass(window, L"WexmoorGuidance");
         if (guidance == nullptr) {

@@ -60,7 +60,9 @@ void TfrmMain::createControls()
         window_ids::Start, instance_);
     btnExit = makeControl(WC_BUTTONW, layout::ExitCaption, WS_TABSTOP | BS_PUSHBUTTON, Panel1,
         window_ids::Exit, instance_);
-    // A track bar draws no text: its window text is the name screen readers give it.
+    // A track bar draws no text. Screen readers name it by the label just before it, which
+    // takes no room and so shows nothing, or else by its window text: both are its hint.
+    makeControl(WC_STATICW, layout::SpeedHint, SS_LEFT | SS_NOPREFIX, Panel1, -1, instance_);
     tbSpeed = makeControl(TRACKBAR_CLASSW, layout::SpeedHint,
         WS_TABSTOP | TBS_HORZ | TBS_BOTTOM | TBS_AUTOTICKS | TBS_FIXEDLENGTH, Panel1,
         window_ids::Speed, instance_);

@@ -28,6 +28,8 @@ shot rest
 name=$(probe speed-name)
 echo "the speed control's accessible name: $name"
 [[ $name == "クリーニングの速度を設定します" || $name == "速度" ]] || fail "the speed control's name is '$name'"
+label=$(probe speed-label)
+[[ $label == "クリーニングの速度を設定します" ]] || fail "the label before the speed control is '$label'"
 lines='【使い方】|①ティッシュペーパー等をこのガイドの|　 サイズに折り畳む||②市販のクリーナ液を染み込ませる||③クリーニング開始ボタンをクリックし|　 た後このガイドに沿ってティッシュ|　 ペーパーでディスプレイを拭く||④ディスプレがきれいになる'
 text=$(probe guidance-text)
 [[ $text == "$lines" ]] || fail "the instructions read as '$text'"
