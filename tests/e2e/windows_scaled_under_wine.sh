@@ -34,8 +34,14 @@ centre_x=$((X + WIDTH / 2))
 
 xsetroot -solid '#ff00ff'
 click_until $((X + $(at 76))) $((Y + $(at 20))) started || fail "Start never took"
-shot run
-read -r gw gh gx gy < <(lit_box run)
+# A busy machine may show the window at rest for a moment more, while the run's first paint
+# comes: what is lit is taken once it is no taller than the guide can be.
+for _ in $(seq 50); do
+    shot run
+    read -r gw gh gx gy < <(lit_box run)
+    ((gh <= $(at 193) + 1)) && break
+    sleep 0.1
+done
 echo "the guide in the run: ${gw}x${gh} at $gx,$gy"
 ((gy == 0)) || fail "the guide is not on the top row: ${gw}x${gh} at $gx,$gy"
 ((gx + gw <= screen_w)) || fail "the guide runs off the screen"
