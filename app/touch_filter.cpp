@@ -1,5 +1,6 @@
 #include "touch_filter.h"
 
+#include "hold_ring_view.h"
 #include "main_window_handlers.h"
 #include "touch_guard.h"
 
@@ -26,9 +27,13 @@ TouchFilter::TouchFilter(QWidget &window, MainWindowHandlers &handlers)
     , holdWake_([this] { hold_.wakeTimerFired(); })
     , hold_(
           guard_, holdWake_, [this] { return now(); },
-          [&handlers] { handlers.RunHandler([&handlers] { handlers.touchHeld(); }); })
+          [this, &handlers] {
+              handlers.RunHandler([&handlers] { handlers.touchHeld(); });
+              ring_->follow();
+          })
 {
     clock_.start();
+    ring_ = new HoldRingView(window_, guard_, [this] { return now(); });
     window_.installEventFilter(this);
 }
 
@@ -73,6 +78,7 @@ bool TouchFilter::filterTouch(QEvent *event)
         }
     }
     hold_.touchesChanged();
+    ring_->follow();
     if (drop) {
         // Accepted, so that Qt makes no mouse events of it either. (The X11 and Wayland
         // platforms hand Qt the touch itself, never the pointer events a server makes of it.)

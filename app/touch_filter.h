@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 
+class HoldRingView;
 class MainWindowHandlers;
 class QWidget;
 class TouchGuard;
@@ -33,4 +34,5 @@ private:
     QElapsedTimer clock_;
     QtWakeTimer holdWake_;
     TouchHoldTimer hold_;
+    HoldRingView *ring_ = nullptr;
 };

@@ -4,12 +4,13 @@
 
 #include <exception>
 
-bool SaveAtSessionEnd(std::int32_t speed)
+bool SaveAtSessionEnd(int speed) noexcept
 {
     try {
         SaveSettings(ProgramSettings(), speed);
         return true;
     } catch (const std::exception &) {
+        // No box: nobody is there to answer it, and it would keep the session from ending.
         return false;
     }
 }

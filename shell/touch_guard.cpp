@@ -66,3 +66,12 @@ bool TouchGuard::heldLongEnough(std::int64_t now) const
     const std::optional<std::int64_t> deadline = holdDeadline();
     return deadline && now >= *deadline;
 }
+
+std::optional<TouchGuard::HeldTouch> TouchGuard::heldTouch() const
+{
+    if (!locked_ || !holdCandidate_) {
+        return std::nullopt;
+    }
+    const Point &point = down_.at(*holdCandidate_);
+    return HeldTouch { point.startX, point.startY, point.downAt };
+}

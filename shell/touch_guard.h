@@ -32,6 +32,14 @@ public:
     // When heldLongEnough may next become true, if a touch is being held still now.
     std::optional<std::int64_t> holdDeadline() const;
 
+    // The touch being held still while locked, if any: where it went down, and when.
+    struct HeldTouch {
+        int x;
+        int y;
+        std::int64_t downAt;
+    };
+    std::optional<HeldTouch> heldTouch() const;
+
 private:
     struct Point {
         int startX;

@@ -2,6 +2,8 @@
 // that wiping presses nothing; unlocked by a touch held still; free at rest.
 #include "guide_motion.h"
 #include "guide_shape.h"
+#include "hold_ring.h"
+#include "hold_ring_view.h"
 #include "main.h"
 #include "run_timer.h"
 #include "settings_file.h"
@@ -52,6 +54,9 @@ private slots:
     void aCancelledTouchIsNoHold();
     void aMouseClickStillShowsThePanel();
     void atRestATouchPressesAButton();
+    void aHeldTouchShowsARingThatFills();
+    void theRingGoesWhenTheHoldEnds_data();
+    void theRingGoesWhenTheHoldEnds();
 
 private:
     void createWindow();
@@ -282,6 +287,71 @@ void TouchLockTest::atRestATouchPressesAButton()
     QVERIFY(w.Timer1->isTicking());
     QVERIFY(!w.Panel1->isVisible());
     QVERIFY(w.touchGuard().locked());
+}
+
+void TouchLockTest::aHeldTouchShowsARingThatFills()
+{
+    TfrmMain &w = *window_;
+    startWithTheMouse();
+    auto *ring = w.findChild<HoldRingView *>(QStringLiteral("holdRing"));
+    QVERIFY(ring != nullptr);
+    QVERIFY(!ring->isVisible());
+    const QPoint at = pointOn(Target::Surface);
+    QTest::touchEvent(&w, touchScreen_).press(0, at);
+    QVERIFY(ring->isVisible());
+    QCOMPARE(ring->geometry().center(), at);
+    // It fills, never emptying, until the hold shows the panel; then it goes.
+    QList<int> seen { ring->filled() };
+    QElapsedTimer waited;
+    waited.start();
+    while (!w.Panel1->isVisible() && waited.elapsed() < 3 * TouchGuard::HoldMilliseconds) {
+        QTest::qWait(20);
+        if (ring->isVisible() && ring->filled() != seen.last()) {
+            QVERIFY2(ring->filled() > seen.last(), "the ring emptied while held");
+            seen << ring->filled();
+        }
+    }
+    QVERIFY(w.Panel1->isVisible());
+    QVERIFY2(seen.size() >= 3, "the ring did not fill step by step");
+    QVERIFY(!ring->isVisible());
+    QTest::touchEvent(&w, touchScreen_).release(0, at);
+}
+
+void TouchLockTest::theRingGoesWhenTheHoldEnds_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("the finger lifted") << QStringLiteral("lift");
+    QTest::newRow("the finger moved away") << QStringLiteral("move");
+    QTest::newRow("a second finger") << QStringLiteral("second");
+}
+
+void TouchLockTest::theRingGoesWhenTheHoldEnds()
+{
+    QFETCH(QString, how);
+    TfrmMain &w = *window_;
+    startWithTheMouse();
+    auto *ring = w.findChild<HoldRingView *>(QStringLiteral("holdRing"));
+    QVERIFY(ring != nullptr);
+    const QPoint at = pointOn(Target::Surface);
+    QTest::touchEvent(&w, touchScreen_).press(0, at);
+    QVERIFY(ring->isVisible());
+    if (how == QLatin1String("lift")) {
+        QTest::touchEvent(&w, touchScreen_).release(0, at);
+    } else if (how == QLatin1String("move")) {
+        QTest::touchEvent(&w, touchScreen_).move(0, at + QPoint(TouchGuard::StillDistance + 10, 0));
+    } else {
+        QTest::touchEvent(&w, touchScreen_).stationary(0).press(1, at + QPoint(60, 60));
+    }
+    QVERIFY(!ring->isVisible());
+    // Nothing else changed: the panel stays hidden and touch stays locked.
+    QVERIFY(!w.Panel1->isVisible());
+    QVERIFY(w.touchGuard().locked());
+    if (how == QLatin1String("move")) {
+        QTest::touchEvent(&w, touchScreen_)
+            .release(0, at + QPoint(TouchGuard::StillDistance + 10, 0));
+    } else if (how == QLatin1String("second")) {
+        QTest::touchEvent(&w, touchScreen_).release(0, at).release(1, at + QPoint(60, 60));
+    }
 }
 
 QTEST_MAIN(TouchLockTest)

@@ -1,9 +1,12 @@
 #include "text_scale.h"
 
+#include "guide_motion.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -77,6 +80,77 @@ TEST(FontPixels, FollowTheDensity)
     EXPECT_EQ(FontPixelsAt(12, 192), 24);
     // A density the system does not tell is taken as 96.
     EXPECT_EQ(FontPixelsAt(12, 0), 12);
+}
+
+struct UnitsCase {
+    std::string name;
+    int textHeightNow;
+    int textHeightAt96;
+    int pixels;
+    int units;
+};
+
+std::ostream &operator<<(std::ostream &out, const UnitsCase &c)
+{
+    return out << c.name;
+}
+
+class ScreenInUnits : public testing::TestWithParam<UnitsCase>
+{
+};
+
+TEST_P(ScreenInUnits, CountsTheWholeUnitsThatFit)
+{
+    const UnitsCase &c = GetParam();
+    EXPECT_EQ(TextScale(c.textHeightNow, c.textHeightAt96).unitsIn(c.pixels), c.units);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenInUnits,
+    testing::Values(UnitsCase { "same_height_keeps_the_pixels", 12, 12, 1024, 1024 },
+        UnitsCase { "half_as_high_again_rounds_down", 18, 12, 1024, 682 },
+        UnitsCase { "half_as_high_again_exact", 18, 12, 768, 512 },
+        UnitsCase { "quarter_higher", 15, 12, 1366, 1092 },
+        UnitsCase { "seven_quarters", 21, 12, 1280, 731 },
+        UnitsCase { "twice_as_high", 24, 12, 1920, 960 },
+        UnitsCase { "cell_heights_of_thirteen", 20, 13, 1024, 665 },
+        UnitsCase { "zero_stays_zero", 18, 12, 0, 0 },
+        UnitsCase { "negative_rounds_down", 18, 12, -1, -1 },
+        UnitsCase { "large_screens_do_not_overflow", 24, 12, 2'000'000'000, 1'000'000'000 }),
+    [](const testing::TestParamInfo<UnitsCase> &info) { return info.param.name; });
+
+// The path at a scale is the path at 96 dpi on the screen's size in units, each place scaled:
+// a step of 5 units is 7 or 8 pixels at 150%, and the run takes as many ticks as on a screen of
+// that many pixels at 100%.
+TEST(PathInUnits, WalksAsAtNinetySixScaledWhenPlaced)
+{
+    const TextScale scale(18, 12);
+    const layout::Size screen = scale.unitsIn(layout::Size { 1024, 768 });
+    ASSERT_EQ(screen.width, 682);
+    ASSERT_EQ(screen.height, 512);
+    TGuideMotion scaled;
+    TGuideMotion plain;
+    scaled.StartRun();
+    plain.StartRun();
+    std::vector<int> placedLefts;
+    int ticks = 0;
+    for (;;) {
+        ++ticks;
+        const TGuideTick a = scaled.Tick(screen.width, screen.height, 249, 193);
+        const TGuideTick b = plain.Tick(682, 512, 249, 193);
+        ASSERT_EQ(a.left, b.left);
+        ASSERT_EQ(a.top, b.top);
+        ASSERT_EQ(a.ended, b.ended);
+        if (placedLefts.size() < 4) {
+            placedLefts.push_back(scale.apply(a.left));
+        }
+        if (a.ended) {
+            break;
+        }
+    }
+    EXPECT_EQ(placedLefts, (std::vector<int> { 8, 15, 23, 30 }));
+    // The guide's right edge, placed and scaled, reaches the screen's last column.
+    EXPECT_EQ(scale.apply(682 - 249) + scale.apply(249), 1024);
+    EXPECT_GT(ticks, 0);
 }
 
 } // namespace

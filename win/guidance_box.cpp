@@ -3,6 +3,7 @@
 #include "layout.h"
 #include "wide_text.h"
 
+#include <oleacc.h>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,20 @@ LRESULT CALLBACK procedure(HWND box, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_GETFONT:
         return state != nullptr ? reinterpret_cast<LRESULT>(state->font) : 0;
+    case WM_GETOBJECT:
+        // To screen readers the box is what it stands for: a read-only text box holding the
+        // lines, which they read from its window text.
+        if (static_cast<LONG>(lParam) == static_cast<LONG>(OBJID_CLIENT)) {
+            IAccessible *object = nullptr;
+            if (SUCCEEDED(CreateStdAccessibleProxyW(box, L"EDIT", OBJID_CLIENT, IID_IAccessible,
+                    reinterpret_cast<void **>(&object)))
+                && object != nullptr) {
+                const LRESULT result = LresultFromObject(IID_IAccessible, wParam, object);
+                object->Release();
+                return result;
+            }
+        }
+        break;
     case WM_ERASEBKGND:
         return 1;
     case WM_PAINT:
@@ -115,8 +130,16 @@ HWND GuidanceBox::Create(HWND parent, HINSTANCE instance)
         return RegisterClassExW(&type);
     }();
     (void)registered;
+    // Its text is the lines, for screen readers and anything else that asks; it draws them itself.
+    std::wstring text;
+    for (const char *line : layout::GuidanceLines) {
+        if (!text.empty()) {
+            text += L"\r\n";
+        }
+        text += Wide(line);
+    }
     // Disabled, so that it can be neither focused nor clicked; a click on it is the window's.
-    return CreateWindowExW(WS_EX_CLIENTEDGE, className, nullptr,
+    return CreateWindowExW(WS_EX_CLIENTEDGE, className, text.c_str(),
         WS_CHILD | WS_VISIBLE | WS_DISABLED, 0, 0, 0, 0, parent, nullptr, instance, nullptr);
 }
 

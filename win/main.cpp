@@ -1,7 +1,11 @@
 #include "main.h"
 
 #include "guide_paint.h"
+#include "hold_ring_paint.h"
+#include "painted_guide.h"
 #include "run_timer.h"
+#include "session_end.h"
+#include "shell_full_screen.h"
 #include "touch_guard.h"
 #include "touch_input.h"
 #include "wide_text.h"
@@ -100,6 +104,8 @@ LRESULT TfrmMain::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
             RunHandler([this] { btnStartClick(); });
         } else if (LOWORD(wParam) == window_ids::Exit && HIWORD(wParam) == BN_CLICKED) {
             RunHandler([this] { btnExitClick(); });
+        } else if (LOWORD(wParam) == IDOK) {
+            pressFocusedButton();
         } else if (LOWORD(wParam) == IDCANCEL) {
             // Escape, as the dialog manager reports it: the panel comes back as on a click.
             RunHandler([this] { FormClick(); });
@@ -143,6 +149,9 @@ LRESULT TfrmMain::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_TIMER:
         if (wParam == window_ids::HoldTimer) {
             hold_.wakeTimerFired();
+        } else if (wParam == window_ids::RingTimer) {
+            KillTimer(handle_, window_ids::RingTimer);
+            updateHoldRing();
         } else if (wParam == window_ids::FrameTimer) {
             frames_.wakeTimerFired();
         }
@@ -176,6 +185,13 @@ LRESULT TfrmMain::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
             coverPrimaryMonitor();
         }
         break;
+    case WM_QUERYENDSESSION:
+        return TRUE;
+    case WM_ENDSESSION:
+        if (wParam != FALSE) {
+            SaveAtSessionEnd(speedPosition());
+        }
+        return 0;
     case WM_CLOSE:
         if (FormClose()) {
             DestroyWindow(handle_);
@@ -188,6 +204,18 @@ LRESULT TfrmMain::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     }
     return DefWindowProcW(handle_, message, wParam, lParam);
+}
+
+// Enter, as the dialog manager reports it (Return and keypad Enter alike): the focused button
+// is pressed, as Space presses it. On any other control Enter does nothing.
+void TfrmMain::pressFocusedButton()
+{
+    HWND focus = GetFocus();
+    if ((focus == btnStart || focus == btnExit) && IsWindowVisible(focus)
+        && IsWindowEnabled(focus)) {
+        onMessage(WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(focus), BN_CLICKED),
+            reinterpret_cast<LPARAM>(focus));
+    }
 }
 
 void TfrmMain::activated(bool active)
@@ -218,6 +246,7 @@ bool TfrmMain::filterInput(const MSG &message, LPARAM extraInfo)
     }
     if (IsPointerMessage(message.message)) {
         hold_.touchesChanged();
+        updateHoldRing();
     }
     return drop;
 }
@@ -236,6 +265,13 @@ bool TfrmMain::onGuide(POINT point) const
 
 void TfrmMain::paint()
 {
+    // What this paint erases of the guide's last picture, before BeginPaint empties the region.
+    HRGN update = CreateRectRgn(0, 0, 0, 0);
+    const bool readUpdate = GetUpdateRgn(handle_, update, FALSE) != ERROR;
+    const bool erasesAll = readUpdate && WholeIn(paintedGuide_, update);
+    const bool erasesRing = readUpdate && WholeIn(paintedRing_, update);
+    DeleteObject(update);
+
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(handle_, &paint);
     FillRect(dc, &paint.rcPaint,
@@ -243,10 +279,21 @@ void TfrmMain::paint()
                  : GetSysColorBrush(COLOR_BTNFACE));
     const RECT guide = guideRect();
     RECT overlap;
-    if (IntersectRect(&overlap, &guide, &paint.rcPaint)) {
-        PaintGuide(dc, guide, scale_.apply(layout::GuidePenWidth));
+    const bool drawn = IntersectRect(&overlap, &guide, &paint.rcPaint) != FALSE;
+    if (drawn) {
+        PaintGuide(dc, guide, scale_.apply(layout::GuidePenWidth),
+            scale_.apply(layout::GuideHatchSpacing), scale_.apply(1));
+    }
+    const RECT ring = holdRingRect();
+    const bool ringDrawn = holdRing_ && IntersectRect(&overlap, &ring, &paint.rcPaint) != FALSE;
+    if (ringDrawn) {
+        PaintHoldRing(dc, holdRing_->x, holdRing_->y, scale_.apply(HoldRing::OuterRadius),
+            scale_.apply(HoldRing::Thickness), holdRing_->filled, HoldRing::Steps);
     }
     EndPaint(handle_, &paint);
+    // Where any picture of the guide may now be on the screen, so that the next step erases it.
+    paintedGuide_ = GuideLeftOnScreen(paintedGuide_, erasesAll, drawn ? guide : RECT {});
+    paintedRing_ = GuideLeftOnScreen(paintedRing_, erasesRing, ringDrawn ? ring : RECT {});
 }
 
 std::int64_t TfrmMain::nanoseconds() const
@@ -275,10 +322,9 @@ void TfrmMain::guideMoved()
 void TfrmMain::paintGuideNow()
 {
     const RECT guide = guideRect();
-    // Only the old place and the new one.
+    // Only the old place and the new one; the paint records where it drew.
     InvalidateRect(handle_, &paintedGuide_, FALSE);
     InvalidateRect(handle_, &guide, FALSE);
-    paintedGuide_ = guide;
     UpdateWindow(handle_);
 }
 
@@ -324,13 +370,15 @@ void TfrmMain::readFrameRate()
     }
 }
 
-// The whole primary monitor, task bar included: a plain window that happens to cover it, kept
-// above the task bar.
+// The whole primary monitor, task bar included, the shell's way: a frameless window that covers
+// it, in front but not topmost, so that the task bar steps back while it is the foreground
+// window and any window brought forward shows above it.
 void TfrmMain::coverPrimaryMonitor()
 {
     const RECT screen = primaryMonitor().rcMonitor;
-    SetWindowPos(handle_, HWND_TOPMOST, screen.left, screen.top, screen.right - screen.left,
+    SetWindowPos(handle_, HWND_TOP, screen.left, screen.top, screen.right - screen.left,
         screen.bottom - screen.top, SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+    MarkFullScreen(handle_, true);
 }
 
 void TfrmMain::hideGuidance()
@@ -338,21 +386,24 @@ void TfrmMain::hideGuidance()
     ShowWindow(MemoGuidance, SW_HIDE);
 }
 
+// The guide walks in lengths at 96 pixels per inch, as on every platform: 5 of them a step, the
+// guide's designed size, the screen's size in them. Only where it is placed is it scaled.
 void TfrmMain::placeGuide(int left, int top)
 {
-    guidePosition_ = { left, top };
+    guidePosition_ = { scale_.apply(left), scale_.apply(top) };
     guideMoved();
 }
 
 layout::Size TfrmMain::guideSize() const
 {
-    return guideSize_;
+    return { layout::TPaper.width, layout::TPaper.height };
 }
 
 layout::Size TfrmMain::screenSize() const
 {
     // Asked afresh at every tick: the display may change in the middle of a run.
-    return { GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN) };
+    return scale_.unitsIn(
+        layout::Size { GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN) });
 }
 
 void TfrmMain::guideStepped(bool runEnded)

@@ -2,6 +2,7 @@
 
 #include "double_click.h"
 #include "frame_pacer.h"
+#include "hold_ring.h"
 #include "layout.h"
 #include "main_view.h"
 #include "main_window_handlers.h"
@@ -13,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <windows.h>
 
@@ -90,6 +92,7 @@ private:
     // The display's frame period, for pacing the guide's paints.
     void readFrameRate();
     void activated(bool active);
+    void pressFocusedButton();
     void speedMayHaveChanged();
 
     // Painting the guide at most once per display frame while it steps fast.
@@ -97,6 +100,9 @@ private:
     void paintGuideNow();
     std::int64_t nanoseconds() const;
     static std::int64_t milliseconds();
+    // The ring that shows a held touch's progress: where it is now, in client pixels.
+    void updateHoldRing();
+    RECT holdRingRect() const;
 
     HINSTANCE instance_;
     HWND handle_ = nullptr;
@@ -118,12 +124,18 @@ private:
     StartDoubleClick doubleClick_;
     HWND focusBeforeDeactivation_ = nullptr;
 
+    // The hold's ring as last asked for, and where any picture of it may be on the screen.
+    std::optional<HoldRing::Shown> holdRing_;
+    RECT paintedRing_ {};
+
     LARGE_INTEGER counterFrequency_ {};
     WindowTimer frameWake_ { handle_, window_ids::FrameTimer };
     FramePacer frames_ { frameWake_, [this] { return nanoseconds(); }, [this] { guideMoved(); } };
     WindowTimer holdWake_ { handle_, window_ids::HoldTimer };
-    TouchHoldTimer hold_ { touchGuard(), holdWake_, milliseconds,
-        [this] { RunHandler([this] { touchHeld(); }); } };
+    TouchHoldTimer hold_ { touchGuard(), holdWake_, milliseconds, [this] {
+                              RunHandler([this] { touchHeld(); });
+                              updateHoldRing();
+                          } };
 };
 
 // Names the program on the task bar and captions its error boxes.

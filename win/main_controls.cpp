@@ -61,7 +61,10 @@ void TfrmMain::createControls()
         window_ids::Start, instance_);
     btnExit = makeControl(WC_BUTTONW, layout::ExitCaption, WS_TABSTOP | BS_PUSHBUTTON, Panel1,
         window_ids::Exit, instance_);
-    tbSpeed = makeControl(TRACKBAR_CLASSW, "",
+    // A track bar draws no text. Screen readers name it by the label just before it, which
+    // takes no room and so shows nothing, or else by its window text: both are its hint.
+    makeControl(WC_STATICW, layout::SpeedHint, SS_LEFT | SS_NOPREFIX, Panel1, -1, instance_);
+    tbSpeed = makeControl(TRACKBAR_CLASSW, layout::SpeedHint,
         WS_TABSTOP | TBS_HORZ | TBS_BOTTOM | TBS_AUTOTICKS | TBS_FIXEDLENGTH, Panel1,
         window_ids::Speed, instance_);
     SendMessageW(tbSpeed, TBM_SETRANGEMIN, FALSE, layout::SpeedMinimum);

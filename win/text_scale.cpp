@@ -32,6 +32,19 @@ layout::Size TextScale::apply(const layout::Size &size) const
     return { apply(size.width), apply(size.height) };
 }
 
+int TextScale::unitsIn(int pixels) const
+{
+    const std::int64_t product = static_cast<std::int64_t>(pixels) * at96_;
+    // Rounded down, towards minus infinity: a part of a unit is no room for one.
+    const std::int64_t units = product >= 0 ? product / now_ : -((-product + now_ - 1) / now_);
+    return static_cast<int>(units);
+}
+
+layout::Size TextScale::unitsIn(const layout::Size &pixels) const
+{
+    return { unitsIn(pixels.width), unitsIn(pixels.height) };
+}
+
 int FontPixelsAt(int pixelsAt96, int dotsPerInch)
 {
     return mulDiv(pixelsAt96, dotsPerInch > 0 ? dotsPerInch : 96, 96);

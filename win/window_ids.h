@@ -16,6 +16,7 @@ constexpr UINT TickMessage = WM_APP + 1;
 
 constexpr UINT_PTR HoldTimer = 1;
 constexpr UINT_PTR FrameTimer = 2;
+constexpr UINT_PTR RingTimer = 3;
 
 constexpr wchar_t WindowClass[] = L"TfrmMain";
 constexpr wchar_t PanelClass[] = L"WexmoorPanel";

@@ -35,8 +35,14 @@ centre_x=$((X + WIDTH / 2))
 
 xsetroot -solid '#ff00ff'
 click_until $((X + $(at 76))) $((Y + $(at 20))) started || fail "Start never took"
-shot run
-read -r gw gh gx gy < <(lit_box run)
+# A busy machine may show the window at rest for a moment more, while the run's first paint
+# comes: what is lit is taken once it is no taller than the guide can be.
+for _ in $(seq 50); do
+    shot run
+    read -r gw gh gx gy < <(lit_box run)
+    ((gh <= $(at 193) + 1)) && break
+    sleep 0.1
+done
 echo "the guide in the run: ${gw}x${gh} at $gx,$gy"
 ((gy == 0)) || fail "the guide is not on the top row: ${gw}x${gh} at $gx,$gy"
 ((gx + gw <= screen_w)) || fail "the guide runs off the screen"
@@ -58,6 +64,25 @@ inside_white=$(count_colour run 1 $((gh - 20)) $((gx + pen)) 10 255,255,255)
 echo "frame of $pen pixels: its last column $frame_white of $((gh - 20)) white, the next $inside_white"
 ((frame_white == gh - 20 && inside_white < (gh - 20) / 2)) || fail "the frame is not $pen pixels wide"
 echo "ok: scaled $scale times, the guide ${gw}x${gh} with a $pen-pixel frame covers nothing else"
+
+# The path is walked in lengths at 96 dpi, as on Linux: 5 of them a step on a screen of
+# screen / scale of them, each place scaled to the screen (the scale the guide's size shows).
+# A guide stepping 5 device pixels stands mostly off those places.
+units_w=$(calc "printf \"%d\", $screen_w / $scale")
+units_h=$(calc "printf \"%d\", $screen_h / $scale")
+path=$(guide_path "$units_w" "$units_h" 249 193)
+on_path=0
+for n in $(seq 6); do
+    shot "path_$n"
+    read -r pw ph px py < <(lit_box "path_$n")
+    [[ "$px $py" == "0 0" ]] && break
+    tick=$(tick_at "$path" "$px" "$py" "$scale")
+    echo "screenshot $n: the guide at $px,$py, tick $tick of the path in ${units_w}x${units_h} units"
+    ((tick >= 0)) || fail "the guide at $px,$py is off the path walked in units of 96 dpi"
+    on_path=$((on_path + 1))
+done
+((on_path >= 2)) || fail "only $on_path screenshots caught the guide on its way"
+echo "ok: the guide walks the path in units of 96 dpi, scaled $scale times"
 
 # The window at rest, at the exact scale: the guide's frame, and the eleventh line of the
 # instructions drawn inside the box at the scaled pitch.
