@@ -210,7 +210,11 @@ std::string UserConfigFolder()
 {
     PWSTR folder = nullptr;
     std::string found;
-    if (SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &folder) == S_OK) {
+    // FOLDERID_RoamingAppData, written here: the system library that defines it also defines
+    // the accessibility interfaces' ids, which the window takes from their own library.
+    static const GUID roamingAppData
+        = { 0x3eb685db, 0x65f9, 0x4cf6, { 0xa0, 0x3a, 0xe3, 0xef, 0x65, 0x72, 0x9f, 0x3d } };
+    if (SHGetKnownFolderPath(roamingAppData, 0, nullptr, &folder) == S_OK) {
         found = Narrow(folder);
     }
     CoTaskMemFree(folder);
