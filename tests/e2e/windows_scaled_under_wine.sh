@@ -67,17 +67,32 @@ echo "ok: scaled $scale times, the guide ${gw}x${gh} with a $pen-pixel frame cov
 
 # The path is walked in lengths at 96 dpi, as on Linux: 5 of them a step on a screen of
 # screen / scale of them, each place scaled to the screen (the scale the guide's size shows).
-# A guide stepping 5 device pixels stands mostly off those places.
+# A guide stepping 5 device pixels stands mostly off those places. The guide's size tells the
+# scale only to a part in a few hundred, so the screen's length in units may be one more or less
+# than it gives: each screenshot must lie on the path of one of those lengths.
 units_w=$(calc "printf \"%d\", $screen_w / $scale")
 units_h=$(calc "printf \"%d\", $screen_h / $scale")
-path=$(guide_path "$units_w" "$units_h" 249 193)
+paths=()
+for dw in -1 0 1; do
+    for dh in -1 0 1; do
+        paths+=("$(guide_path $((units_w + dw)) $((units_h + dh)) 249 193)")
+    done
+done
+tick_on_a_path() {
+    local path tick
+    for path in "${paths[@]}"; do
+        tick=$(tick_at "$path" "$1" "$2" "$scale")
+        ((tick >= 0)) && break
+    done
+    echo "$tick"
+}
 on_path=0
 for n in $(seq 6); do
     shot "path_$n"
     read -r pw ph px py < <(lit_box "path_$n")
     [[ "$px $py" == "0 0" ]] && break
-    tick=$(tick_at "$path" "$px" "$py" "$scale")
-    echo "screenshot $n: the guide at $px,$py, tick $tick of the path in ${units_w}x${units_h} units"
+    tick=$(tick_on_a_path "$px" "$py")
+    echo "screenshot $n: the guide at $px,$py, tick $tick of the path in about ${units_w}x${units_h} units"
     ((tick >= 0)) || fail "the guide at $px,$py is off the path walked in units of 96 dpi"
     on_path=$((on_path + 1))
 done
