@@ -40,9 +40,7 @@ bool GuideShape::event(QEvent *event)
 
 void GuideShape::paintEvent(QPaintEvent *)
 {
-    const qreal ratio = devicePixelRatioF();
-    if (picture_.isNull() || picture_.devicePixelRatio() != ratio
-        || picture_.deviceIndependentSize() != QSizeF(size())
+    if (picture_.isNull() || pictureRatio_ != devicePixelRatioF() || pictureSize_ != size()
         || pictureBackground_ != palette().color(QPalette::Window)) {
         renderPicture();
     }
@@ -55,6 +53,9 @@ void GuideShape::renderPicture()
     const qreal ratio = devicePixelRatioF();
     picture_ = QPixmap(size() * ratio);
     picture_.setDevicePixelRatio(ratio);
+    pictureSize_ = size();
+    pictureRatio_ = ratio;
+    ++pictureRenders_;
     // The window's surface is one plain colour, so the picture carries it between the lines and
     // is copied without blending.
     pictureBackground_ = palette().color(QPalette::Window);

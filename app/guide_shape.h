@@ -17,6 +17,9 @@ public:
     // copy costs more than repainting the guide once where it has got to.
     void setCopiedOnMove(bool copied);
 
+    // How many times the picture has been drawn afresh since the guide was made.
+    int pictureRenders() const { return pictureRenders_; }
+
 protected:
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -26,6 +29,11 @@ private:
 
     // Drawn once for each size, device pixel ratio and background, then only copied: the guide
     // moves on every tick of a run.
+    // Kept by what it was drawn for: at a fractional ratio the picture's own size, divided back,
+    // is not the widget's size (311 device pixels at 1.25 are 248.8, not 249).
     QPixmap picture_;
+    QSize pictureSize_;
+    qreal pictureRatio_ = 0;
     QColor pictureBackground_;
+    int pictureRenders_ = 0;
 };
