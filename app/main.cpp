@@ -6,6 +6,7 @@
 #include "screen_saver_inhibitor.h"
 #include "update_request_filter.h"
 #include "x11_property_change_watch.h"
+#include "x11_run_painter.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -37,6 +38,7 @@ TfrmMain::TfrmMain(QWidget *parent)
 {
     frmMain = this;
     createControls();
+    runPainter_ = X11RunPainter::create(*this, *TPaper);
     RunHandler([this] { FormCreate(); });
 }
 
@@ -49,6 +51,9 @@ TfrmMain::~TfrmMain()
 
 void TfrmMain::setPanelVisible(bool visible)
 {
+    if (visible && runPainter_) {
+        runPainter_->end();
+    }
     Panel1->setVisible(visible);
     // Qt leaves the focus on a hidden button when nothing else can take it; the window takes
     // it instead, so that no key reaches the hidden panel.
@@ -79,6 +84,9 @@ void TfrmMain::enterRunMode()
     // place itself: the full-screen state covers the screen there too.
     showFullScreen();
     copyGuideWhenStepsAreFrames();
+    if (runPainter_) {
+        runPainter_->begin();
+    }
 }
 
 // On the run surface, where ticks come no faster than display frames, every move is a frame of
@@ -98,6 +106,9 @@ void TfrmMain::hideGuidance()
 void TfrmMain::placeGuide(int left, int top)
 {
     TPaper->move(left, top);
+    if (runPainter_) {
+        runPainter_->moved(left, top);
+    }
 }
 
 layout::Size TfrmMain::guideSize() const
@@ -113,7 +124,11 @@ layout::Size TfrmMain::screenSize() const
 
 void TfrmMain::guideStepped(bool runEnded)
 {
-    pacer_->stepped(runEnded);
+    if (runPainter_ && runPainter_->active()) {
+        runPainter_->stepped(runEnded);
+    } else {
+        pacer_->stepped(runEnded);
+    }
 }
 
 int TfrmMain::speedPosition() const

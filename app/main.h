@@ -17,6 +17,7 @@ class QSlider;
 class RunTimer;
 class ScreenSaverInhibitor;
 class UpdateRequestFilter;
+class X11RunPainter;
 class X11PropertyChangeWatch;
 
 // The main window. At rest it shows the control panel and the guide framing the instructions;
@@ -73,9 +74,15 @@ private:
     void sizeFromFrame();
     void copyGuideWhenStepsAreFrames();
 
+public:
+    // The X11 run's painter, where there is one.
+    X11RunPainter *runPainter() const { return runPainter_.get(); }
+
     UpdateRequestFilter *pacer_ = nullptr;
     ScreenSaverInhibitor *screenSaver_ = nullptr;
     std::unique_ptr<X11PropertyChangeWatch> frameWatch_;
+    // Draws the run on an X11 display; null elsewhere.
+    std::unique_ptr<X11RunPainter> runPainter_;
     bool shownOnce_ = false;
     SurfaceClick surfaceClick_;
     bool sizedFromFrame_ = false;

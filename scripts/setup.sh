@@ -3,7 +3,7 @@
 # and only those that are missing: a second call installs nothing and needs no network.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ qt6-base-dev fonts-ipafont-gothic libxcb-screensaver0-dev)
+packages=(cmake ninja-build g++ qt6-base-dev fonts-ipafont-gothic libxcb1-dev libxcb-screensaver0-dev)
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(libgtest-dev googletest libbenchmark-dev clang xvfb xauth x11-utils
         x11-xserver-utils suckless-tools xdotool openbox icewm fluxbox imagemagick valgrind
