@@ -134,10 +134,13 @@ X11RunPainter::~X11RunPainter()
 
 void X11RunPainter::begin()
 {
-    end();
+    // A run begun again over a run: the surface is cleared below, and Qt need not paint it.
+    releasePicture();
+    wake_.stop();
     windowId_ = std::uint32_t(window_.winId());
     ratio_ = window_.devicePixelRatioF();
     if (!uploadPicture()) {
+        end();
         return;
     }
     active_ = true;
