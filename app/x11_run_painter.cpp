@@ -8,7 +8,6 @@
 #include <QImage>
 #include <QScreen>
 #include <QWidget>
-#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -278,14 +277,13 @@ bool X11RunPainter::nativeEventFilter(const QByteArray &eventType, void *message
     if (QRect(expose->x, expose->y, expose->width, expose->height).intersects(shown_)) {
         drawWhole();
     }
-    // Qt would answer it by growing its buffer to the window's size, though it paints nothing;
-    // it is told only where it has yet to learn that the window is in view at all.
-    const QWindow *handle = window_.windowHandle();
-    return handle != nullptr && handle->isExposed();
+    // Qt sees it too and, with its updates off, paints nothing.
+    return false;
 }
 
 bool X11RunPainter::eventFilter(QObject *object, QEvent *event)
 {
-    // Qt's sync of the window, asked for before the run began, would grow its buffer likewise.
+    // Qt's sync of the window, asked for before the run began, would grow its buffer to the
+    // window's size even with nothing to paint.
     return active_ && object == &window_ && event->type() == QEvent::UpdateRequest;
 }
