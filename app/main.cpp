@@ -105,10 +105,12 @@ void TfrmMain::hideGuidance()
 
 void TfrmMain::placeGuide(int left, int top)
 {
-    TPaper->move(left, top);
-    if (runPainter_) {
+    // The X server's run painter moves the guide widget once a painted frame.
+    if (runPainter_ && runPainter_->active()) {
         runPainter_->moved(left, top);
+        return;
     }
+    TPaper->move(left, top);
 }
 
 layout::Size TfrmMain::guideSize() const

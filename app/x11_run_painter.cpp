@@ -160,6 +160,7 @@ void X11RunPainter::end()
     active_ = false;
     wake_.stop();
     releasePicture();
+    guide_.move(wantedUnits_);
     // Qt paints the whole window afresh, the guide where it has got to.
     window_.setUpdatesEnabled(true);
     // At once: a request to paint that came during the run was kept from Qt, which waits for
@@ -202,6 +203,7 @@ bool X11RunPainter::uploadPicture()
             depth, std::uint32_t(band.size()), band.data());
     }
     wanted_ = QRect(0, 0, image.width(), image.height());
+    wantedUnits_ = guide_.pos();
     return true;
 }
 
@@ -220,6 +222,7 @@ void X11RunPainter::moved(int left, int top)
     if (!active_) {
         return;
     }
+    wantedUnits_ = QPoint(left, top);
     // Where Qt puts a child widget at a fractional ratio.
     wanted_.moveTo(qRound(left * ratio_), qRound(top * ratio_));
     if (pacer_.mayPaintNow()) {
@@ -248,6 +251,8 @@ void X11RunPainter::drawFrame()
     xcb_flush(x_);
     shown_ = wanted_;
     ++frames_;
+    // Told to Qt once a frame, where clicks on the guide are told from clicks on the surface.
+    guide_.move(wantedUnits_);
 }
 
 void X11RunPainter::drawWhole()

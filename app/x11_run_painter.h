@@ -6,6 +6,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPoint>
 #include <QRect>
 
 #include <cstdint>
@@ -37,7 +38,8 @@ public:
     void end();
     bool active() const { return active_; }
 
-    // The guide's new place in the window's units, on every tick; drawn at most once a frame.
+    // The guide's new place in the window's units, on every tick; drawn, and the guide widget
+    // moved there, at most once a frame.
     void moved(int left, int top);
     // After each tick, once the guide is placed.
     void stepped(bool last);
@@ -68,7 +70,9 @@ private:
     std::uint32_t black_ = 0;
     qreal ratio_ = 1;
     bool active_ = false;
-    // In device pixels: where the guide is to go, and where the server shows it.
+    // Where the guide is to go, in the window's units; in device pixels, where it is to go and
+    // where the server shows it.
+    QPoint wantedUnits_;
     QRect wanted_;
     QRect shown_;
     int frames_ = 0;
