@@ -17,8 +17,8 @@ class QSlider;
 class RunTimer;
 class ScreenSaverInhibitor;
 class UpdateRequestFilter;
-class X11RunPainter;
 class X11PropertyChangeWatch;
+class X11RunPainter;
 
 // The main window. At rest it shows the control panel and the guide framing the instructions;
 // Start turns it into a black borderless surface over the whole primary screen, on which the
@@ -44,6 +44,9 @@ public:
     QSlider *tbSpeed;
     QTextEdit *MemoGuidance;
     RunTimer *Timer1;
+
+    // What draws a run on an X11 display; null elsewhere.
+    X11RunPainter *runPainter() const { return runPainter_.get(); }
 
 protected:
     bool event(QEvent *event) override;
@@ -74,14 +77,9 @@ private:
     void sizeFromFrame();
     void copyGuideWhenStepsAreFrames();
 
-public:
-    // The X11 run's painter, where there is one.
-    X11RunPainter *runPainter() const { return runPainter_.get(); }
-
     UpdateRequestFilter *pacer_ = nullptr;
     ScreenSaverInhibitor *screenSaver_ = nullptr;
     std::unique_ptr<X11PropertyChangeWatch> frameWatch_;
-    // Draws the run on an X11 display; null elsewhere.
     std::unique_ptr<X11RunPainter> runPainter_;
     bool shownOnce_ = false;
     SurfaceClick surfaceClick_;

@@ -2,6 +2,7 @@
 
 #include "guide_shape.h"
 
+#include <QBackingStore>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -145,6 +146,11 @@ void X11RunPainter::begin()
     active_ = true;
     // Qt paints nothing more until the run is over: the server keeps the surface black.
     window_.setUpdatesEnabled(false);
+    // Nor does it keep the window's picture meanwhile: a buffer it grew to the screen's size for
+    // a panel shown during an earlier run is given back. It paints all afresh at the end.
+    if (QBackingStore *store = window_.backingStore()) {
+        store->resize(QSize(1, 1));
+    }
     xcb_change_window_attributes(x_, windowId_, XCB_CW_BACK_PIXEL, &black_);
     xcb_clear_area(x_, 0, windowId_, 0, 0, 0, 0);
     shown_ = QRect();

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Starts the real program, presses Start and checks that the run is drawn by the X server: the
-# program holds no shared buffer the size of the screen while the guide walks, and a window
-# mapped over the guide and taken away again leaves the guide whole, the very same picture, and
-# nothing else lit.
+# program holds no shared buffer the size of the screen while the guide walks, not even in a run
+# begun again from the panel, and a window mapped over the guide and taken away again leaves the
+# guide whole, the very same picture, and nothing else lit.
 #
 #   run_drawn_by_x_server.sh PROGRAM [--scale FACTOR]
 set -euo pipefail
@@ -91,6 +91,20 @@ check_run() {
     shared=$(largest_shared)
     echo "speed $speed: largest shared buffer $shared bytes, the screen's would be $screen_bytes"
     ((shared < screen_bytes)) || fail "the run holds a shared buffer of the screen's size"
+
+    # The panel, which Qt paints over the whole surface, then Start again: the buffer Qt grew for
+    # the panel is not kept through the new run.
+    xdotool mousemove 20 $((screen_h - 20)) click 1
+    sleep 0.3
+    shot "speed_${speed}_panel"
+    read -r w h _ < <(lit_box "speed_${speed}_panel")
+    ((w >= $(px 265) - 1)) || fail "the panel did not come back (lit ${w}x${h})"
+    xdotool mousemove $(px 76) $(px 20) click 1
+    sleep 0.5
+    guide_alone "speed_${speed}_restarted" "picture_${speed}_restarted"
+    shared=$(largest_shared)
+    echo "speed $speed, run begun again: largest shared buffer $shared bytes"
+    ((shared < screen_bytes)) || fail "the run begun again holds a shared buffer of the screen's size"
     kill "$program_pid"
     wait "$program_pid" 2>/dev/null || true
 }
