@@ -40,12 +40,17 @@ bool GuideShape::event(QEvent *event)
 
 void GuideShape::paintEvent(QPaintEvent *)
 {
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, picture());
+}
+
+const QPixmap &GuideShape::picture()
+{
     if (picture_.isNull() || pictureRatio_ != devicePixelRatioF() || pictureSize_ != size()
         || pictureBackground_ != palette().color(QPalette::Window)) {
         renderPicture();
     }
-    QPainter painter(this);
-    painter.drawPixmap(0, 0, picture_);
+    return picture_;
 }
 
 void GuideShape::renderPicture()

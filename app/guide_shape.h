@@ -17,6 +17,9 @@ public:
     // copy costs more than repainting the guide once where it has got to.
     void setCopiedOnMove(bool copied);
 
+    // The picture as it is painted, drawn afresh first if the guide has changed since.
+    const QPixmap &picture();
+
     // How many times the picture has been drawn afresh since the guide was made.
     int pictureRenders() const { return pictureRenders_; }
 

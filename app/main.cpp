@@ -11,6 +11,7 @@
 #include "update_request_filter.h"
 #include "window_frame.h"
 #include "x11_property_change_watch.h"
+#include "x11_run_painter.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -48,6 +49,7 @@ TfrmMain::TfrmMain(QWidget *parent)
     createControls();
     // Until a window manager tells the frame, the window is as large as its client.
     placeAtRest(size());
+    runPainter_ = X11RunPainter::create(*this, *TPaper);
     RunHandler([this] { FormCreate(); });
 }
 
@@ -60,6 +62,9 @@ TfrmMain::~TfrmMain()
 
 void TfrmMain::setPanelVisible(bool visible)
 {
+    if (visible && runPainter_) {
+        runPainter_->end();
+    }
     Panel1->setVisible(visible);
     // Qt leaves the focus on a hidden button when nothing else can take it; the window takes
     // it instead, so that no key reaches the hidden panel.
@@ -91,6 +96,9 @@ void TfrmMain::enterRunMode()
     // place itself: the full-screen state covers the screen there too.
     showFullScreen();
     copyGuideWhenStepsAreFrames();
+    if (runPainter_) {
+        runPainter_->begin();
+    }
 }
 
 // On the run surface, where ticks come no faster than display frames, every move is a frame of
@@ -109,6 +117,11 @@ void TfrmMain::hideGuidance()
 
 void TfrmMain::placeGuide(int left, int top)
 {
+    // The X server's run painter moves the guide widget once a painted frame.
+    if (runPainter_ && runPainter_->active()) {
+        runPainter_->moved(left, top);
+        return;
+    }
     TPaper->move(left, top);
 }
 
@@ -125,7 +138,11 @@ layout::Size TfrmMain::screenSize() const
 
 void TfrmMain::guideStepped(bool runEnded)
 {
-    pacer_->stepped(runEnded);
+    if (runPainter_ && runPainter_->active()) {
+        runPainter_->stepped(runEnded);
+    } else {
+        pacer_->stepped(runEnded);
+    }
 }
 
 int TfrmMain::speedPosition() const

@@ -19,6 +19,7 @@ class ScreenSaverInhibitor;
 class StartDoubleClickWatch;
 class UpdateRequestFilter;
 class X11PropertyChangeWatch;
+class X11RunPainter;
 
 // The main window. At rest it shows the control panel and the guide framing the instructions;
 // Start turns it into a black borderless surface over the whole primary screen, on which the
@@ -47,6 +48,9 @@ public:
 
     // The session is ending: saves the speed without a word, and lets every close through.
     void commitSessionData();
+
+    // What draws a run on an X11 display; null elsewhere.
+    X11RunPainter *runPainter() const { return runPainter_.get(); }
 
 protected:
     bool event(QEvent *event) override;
@@ -82,6 +86,7 @@ private:
     ScreenSaverInhibitor *screenSaver_ = nullptr;
     StartDoubleClickWatch *doubleClick_ = nullptr;
     std::unique_ptr<X11PropertyChangeWatch> frameWatch_;
+    std::unique_ptr<X11RunPainter> runPainter_;
     bool shownOnce_ = false;
     SurfaceClick surfaceClick_;
     bool sizedFromFrame_ = false;

@@ -1,5 +1,6 @@
 // Times programs from exec to their first frame on the X server named by DISPLAY, and takes
-// their peak resident memory, alternating between them over several runs:
+// their peak resident memory and the private memory they hold once settled (what is theirs
+// alone, not the shared libraries' pages), alternating between them over several runs:
 //
 //   first_frame RUNS COMMAND...
 //
@@ -17,6 +18,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <poll.h>
 #include <string>
 #include <sys/resource.h>
@@ -32,7 +34,21 @@ using Clock = std::chrono::steady_clock;
 struct Sample {
     double firstFrameMs = -1;
     double peakRssMb = -1;
+    double privateMb = -1;
 };
+
+// Private_Clean and Private_Dirty of a live process, from its smaps_rollup.
+double privateMegabytes(pid_t pid)
+{
+    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    double kb = 0;
+    for (std::string line; std::getline(rollup, line);) {
+        if (line.rfind("Private_Clean:", 0) == 0 || line.rfind("Private_Dirty:", 0) == 0) {
+            kb += std::atof(line.c_str() + line.find(':') + 1);
+        }
+    }
+    return kb / 1024;
+}
 
 using bench::median;
 
@@ -95,6 +111,7 @@ Sample measure(xcb_connection_t *x, xcb_window_t root, const std::string &comman
     }
     // Let it settle, then end it and take its peak memory.
     usleep(300'000);
+    sample.privateMb = privateMegabytes(child);
     kill(child, SIGTERM);
     int status = 0;
     rusage usage {};
@@ -134,20 +151,22 @@ int main(int argc, char *argv[])
     xcb_flush(x);
 
     const int programs = argc - 2;
-    std::vector<std::vector<double>> frames(programs), memory(programs);
+    std::vector<std::vector<double>> frames(programs), memory(programs), own(programs);
     for (int run = 0; run < runs; ++run) {
         for (int p = 0; p < programs; ++p) {
             const Sample s = measure(x, root, argv[2 + p]);
             frames[p].push_back(s.firstFrameMs);
             memory[p].push_back(s.peakRssMb);
+            own[p].push_back(s.privateMb);
         }
     }
-    std::printf("%-48s %22s %18s\n", "program", "exec to first frame", "peak RSS");
+    std::printf("%-48s %22s %18s %18s\n", "program", "exec to first frame", "peak RSS", "private");
     for (int p = 0; p < programs; ++p) {
-        const double f = median(frames[p]), m = median(memory[p]);
-        const double f0 = median(frames.back()), m0 = median(memory.back());
-        std::printf(
-            "%-40s %10.1f ms (%5.2fx) %8.1f MB (%5.2fx)\n", argv[2 + p], f, f / f0, m, m / m0);
+        const double f = median(frames[p]), m = median(memory[p]), o = median(own[p]);
+        const double f0 = median(frames.back()), m0 = median(memory.back()),
+                     o0 = median(own.back());
+        std::printf("%-40s %10.1f ms (%5.2fx) %8.1f MB (%5.2fx) %8.1f MB (%5.2fx)\n", argv[2 + p],
+            f, f / f0, m, m / m0, o, o / o0);
     }
     std::printf("medians of %d runs each, alternated; ratios against the last\n", runs);
     xcb_disconnect(x);

@@ -1,10 +1,18 @@
 // How far the program's run is from the floor: the CPU a tick and a painted frame cost the
 // program and the X server, beside two references measured in the same rounds:
 //
-//   timer only  the program's own tick source stepping the stepper, drawing nothing
-//   floor       floor_window: the guide moved with xcb alone, a pixmap copied and the strip it
-//               uncovers filled, paced to the display as the program paces
-//   wexmoor     the real main window in a run
+//   bare timerfd loop  floor_window's own timerfd and poll stepping the stepper, drawing nothing
+//   timer only         the program's own tick source in Qt's event loop, drawing nothing
+//   floor              floor_window: the guide moved with xcb alone, a pixmap copied and the
+//                      strip it uncovers filled, paced to the display as the program paces
+//   wexmoor, Qt paints the real main window in a run with the X server's run painter switched
+//                      off: Qt paints the surface and the guide through its backing store (the
+//                      path of Wayland and offscreen)
+//   wexmoor            the real main window in a run as it is shipped
+//
+// Whole runs are measured from the click on Start, so they include entering run mode; that
+// entry is also measured on its own, with the shared memory the run holds. The scale is the
+// process's own (QT_SCALE_FACTOR); the floor draws at the same scale.
 //
 //   floor_bench FLOOR_WINDOW [ROUNDS]
 //
@@ -20,15 +28,21 @@
 #include "statistics.h"
 #include "update_request_filter.h"
 #include "window_run.h"
+#include "x11_run_painter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
 #include <QScreen>
+#include <QSlider>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,6 +55,8 @@ struct Sample {
     double program = 0; // CPU seconds
     double xServer = 0;
     double seconds = 0;
+
+    double sharedKb = 0; // shared memory mapped at the end of the run
 
     double perTick() const { return (program + xServer) / std::max(1, ticks); }
     double perFrame() const { return (program + xServer) / std::max(1, frames); }
@@ -84,12 +100,46 @@ Sample timerOnly(int speed, int maxTicks)
     });
 }
 
-Sample floorWindow(const QString &program, int speed, int maxTicks, qint64 frameNanoseconds)
+constexpr int wholeRun = 1 << 30;
+
+qreal scale()
+{
+    return QGuiApplication::primaryScreen()->devicePixelRatio();
+}
+
+// Kilobytes of shared memory this process maps that no file backs: the buffers it shares with
+// the X server.
+double sharedMemoryKb()
+{
+    std::ifstream maps("/proc/self/maps");
+    double kb = 0;
+    for (std::string line; std::getline(maps, line);) {
+        std::istringstream fields(line);
+        std::string range, perms, offset, device, inode, name;
+        fields >> range >> perms >> offset >> device >> inode >> name;
+        if (perms.size() == 4 && perms[3] == 's'
+            && (name.rfind("/memfd:", 0) == 0 || name.rfind("/SYSV", 0) == 0
+                || name.rfind("/dev/shm/", 0) == 0)) {
+            const auto dash = range.find('-');
+            kb += double(std::stoull(range.substr(dash + 1), nullptr, 16)
+                      - std::stoull(range.substr(0, dash), nullptr, 16))
+                / 1024;
+        }
+    }
+    return kb;
+}
+
+Sample floorWindow(const QString &program, int speed, int maxTicks, qint64 frameNanoseconds,
+    bool timerOnly = false)
 {
     QProcess floor;
-    floor.start(program,
-        { QString::number(speed), QString::number(maxTicks == 1 << 30 ? 0 : maxTicks),
-            QString::number(frameNanoseconds) });
+    QStringList arguments { QString::number(speed),
+        QString::number(maxTicks == wholeRun ? 0 : maxTicks), QString::number(frameNanoseconds),
+        QString::number(scale()) };
+    if (timerOnly) {
+        arguments << QStringLiteral("timer");
+    }
+    floor.start(program, arguments);
     Sample sample;
     if (!floor.waitForFinished(120'000) || floor.exitCode() != 0) {
         std::fprintf(stderr, "floor_bench: %s failed\n", qPrintable(program));
@@ -100,21 +150,69 @@ Sample floorWindow(const QString &program, int speed, int maxTicks, qint64 frame
     return sample;
 }
 
-Sample wexmoor(int speed, int maxTicks)
+// A main window at rest, shown, at the given speed, with the X server's run painter or not.
+std::unique_ptr<TfrmMain> windowAtRest(int speed, bool serverPainter)
 {
-    auto window = windowInRun(speed);
-    window->Timer1->setEnabled(false);
+    qputenv("WEXMOOR_X11_RUN_PAINTER", serverPainter ? "1" : "0");
+    auto window = std::make_unique<TfrmMain>();
+    window->show();
+    window->tbSpeed->setValue(speed);
     settle();
+    return window;
+}
+
+int painterFrames(const TfrmMain &window)
+{
+    return window.runPainter() != nullptr ? window.runPainter()->frames() : 0;
+}
+
+// A whole run from the click on Start; part of one from a run begun already.
+Sample wexmoor(int speed, int maxTicks, bool serverPainter)
+{
+    const bool whole = maxTicks == wholeRun;
+    auto window = whole ? windowAtRest(speed, serverPainter) : nullptr;
+    if (!whole) {
+        qputenv("WEXMOOR_X11_RUN_PAINTER", serverPainter ? "1" : "0");
+        window = windowInRun(speed);
+        window->Timer1->setEnabled(false);
+        settle();
+    }
     PaintMeter meter(window.get(), window->TPaper);
-    window->btnStartClick();
+    const int frames0 = painterFrames(*window);
+    if (!whole) {
+        window->btnStartClick();
+    }
     Sample sample = measure([&](Sample &sample) {
+        if (whole) {
+            window->btnStartClick();
+        }
         QObject::connect(window->Timer1, &RunTimer::timeout, window.get(), [&] { ++sample.ticks; });
         runEventLoopUntil(
             window->Timer1, [&] { return !window->Timer1->enabled() || sample.ticks >= maxTicks; });
         // The last move's frame, if it is still to be painted.
         QCoreApplication::sendPostedEvents();
     });
-    sample.frames = meter.windowPaints;
+    // Frames the X server drew, or else those Qt painted.
+    const bool drawnByServer = window->runPainter() != nullptr && window->runPainter()->active();
+    sample.frames = drawnByServer ? painterFrames(*window) - frames0 : meter.windowPaints;
+    sample.sharedKb = sharedMemoryKb();
+    return sample;
+}
+
+// Entering run mode alone: the click on Start and all it makes the program and the X server do,
+// with the run's ticks stopped at once.
+Sample entry(int speed, bool serverPainter)
+{
+    auto window = windowAtRest(speed, serverPainter);
+    Sample sample = measure([&](Sample &) {
+        window->btnStartClick();
+        window->Timer1->setEnabled(false);
+        QEventLoop loop;
+        QTimer::singleShot(100, &loop, &QEventLoop::quit);
+        loop.exec();
+    });
+    sample.ticks = 1;
+    sample.sharedKb = sharedMemoryKb();
     return sample;
 }
 
@@ -164,29 +262,47 @@ void compare(const QString &floorProgram, int speed, int maxTicks, int rounds)
 {
     QWidget probe;
     const qint64 frame = UpdateRequestFilter(&probe).frameNanoseconds();
+    const bool whole = maxTicks == wholeRun;
+    // In this order in the table; measured in an order that turns from round to round.
     const std::vector<std::pair<const char *, std::function<Sample()>>> subjects {
+        { "bare timerfd loop",
+            [&] { return floorWindow(floorProgram, speed, maxTicks, frame, true); } },
         { "timer only", [&] { return timerOnly(speed, maxTicks); } },
         { "floor (xcb copy and fill)",
             [&] { return floorWindow(floorProgram, speed, maxTicks, frame); } },
-        { "wexmoor", [&] { return wexmoor(speed, maxTicks); } },
+        { "wexmoor, Qt paints", [&] { return wexmoor(speed, maxTicks, false); } },
+        { "wexmoor", [&] { return wexmoor(speed, maxTicks, true); } },
+        { "entry, Qt paints", [&] { return entry(speed, false); } },
+        { "entry", [&] { return entry(speed, true); } },
     };
+    const std::size_t measured = whole ? subjects.size() : subjects.size() - 2;
     std::vector<std::vector<Sample>> samples(subjects.size());
     for (int round = 0; round < rounds; ++round) {
-        for (std::size_t i = 0; i < subjects.size(); ++i) {
-            const std::size_t s = (round + i) % subjects.size();
+        for (std::size_t i = 0; i < measured; ++i) {
+            const std::size_t s = (round + i) % measured;
             samples[s].push_back(subjects[s].second());
         }
     }
 
-    std::printf("speed %d, %s: CPU in us, median (min-max) of %d rounds\n", speed,
-        maxTicks == 1 << 30 ? "a whole run" : qPrintable(QString("%1 ticks").arg(maxTicks)),
-        rounds);
-    std::printf("  %-26s %5s %6s  %-20s %-20s %-20s %-22s\n", "", "ticks", "frames",
-        "per tick: program", "X server", "together", "per frame: together");
-    for (std::size_t s = 0; s < subjects.size(); ++s) {
+    std::printf("speed %d, %s at %g%%: CPU in us, median (min-max) of %d rounds\n", speed,
+        whole ? "a whole run from Start" : qPrintable(QString("%1 ticks").arg(maxTicks)),
+        scale() * 100, rounds);
+    std::printf("  %-26s %5s %6s  %-20s %-20s %-20s %-22s %s\n", "", "ticks", "frames",
+        "per tick: program", "X server", "together", "per frame: together", "shared KB");
+    for (std::size_t s = 0; s < measured; ++s) {
         const std::vector<Sample> &runs = samples[s];
+        const bool isEntry = s >= 5;
+        if (isEntry) {
+            std::printf("  %-26s %5s %6s  %-20s %-20s %-20s %-22s %.0f\n", subjects[s].first, "",
+                "", microseconds(figureOf(runs, [](const Sample &x) { return x.program; })).c_str(),
+                microseconds(figureOf(runs, [](const Sample &x) { return x.xServer; })).c_str(),
+                microseconds(figureOf(runs, std::mem_fn(&Sample::perTick))).c_str(), "(each Start)",
+                figureOf(runs, [](const Sample &x) { return x.sharedKb; }).median);
+            continue;
+        }
         const Figure frames = figureOf(runs, [](const Sample &x) { return double(x.frames); });
-        std::printf("  %-26s %5.0f %6.0f  %-20s %-20s %-20s %-22s\n", subjects[s].first,
+        const Figure shared = figureOf(runs, [](const Sample &x) { return x.sharedKb; });
+        std::printf("  %-26s %5.0f %6.0f  %-20s %-20s %-20s %-22s %s\n", subjects[s].first,
             figureOf(runs, [](const Sample &x) { return double(x.ticks); }).median, frames.median,
             microseconds(figureOf(runs, [](const Sample &x) { return x.program / x.ticks; }))
                 .c_str(),
@@ -194,10 +310,13 @@ void compare(const QString &floorProgram, int speed, int maxTicks, int rounds)
                 .c_str(),
             microseconds(figureOf(runs, std::mem_fn(&Sample::perTick))).c_str(),
             frames.median > 0 ? microseconds(figureOf(runs, std::mem_fn(&Sample::perFrame))).c_str()
-                              : "-");
+                              : "-",
+            s >= 3 ? qPrintable(QString::number(shared.median, 'f', 0)) : "");
     }
-    const std::vector<Sample> &timer = samples[0], &floor = samples[1], &ours = samples[2];
-    printRatio("wexmoor / timer only, per tick", ours, timer, &Sample::perTick);
+    const std::vector<Sample> &bare = samples[0], &timer = samples[1], &floor = samples[2],
+                              &qtPaints = samples[3], &ours = samples[4];
+    printRatio("timer only / bare timerfd loop", timer, bare, &Sample::perTick);
+    printRatio("wexmoor, Qt paints / floor, per tick", qtPaints, floor, &Sample::perTick);
     printRatio("wexmoor / floor, per tick", ours, floor, &Sample::perTick);
     printRatio("wexmoor / floor, per frame", ours, floor, &Sample::perFrame);
     std::fflush(stdout);
@@ -219,7 +338,7 @@ int main(int argc, char *argv[])
     std::printf("Distance to the floor on %s, %dx%d%s\n",
         qPrintable(QGuiApplication::platformName()), screen.width(), screen.height(),
         xServerPid() ? "" : " (X server not measured)");
-    compare(floorProgram, 1, 1 << 30, rounds);
+    compare(floorProgram, 1, wholeRun, rounds);
     compare(floorProgram, 100, 100, rounds);
     return 0;
 }

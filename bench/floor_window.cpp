@@ -3,10 +3,13 @@
 // come from the same stepper and a timerfd, and frames are paced by the program's own frame
 // pacer: at most one in each slot of a grid of display frames, on the first step in a new slot.
 //
-//   floor_window SPEED TICKS FRAME_NANOSECONDS
+//   floor_window SPEED TICKS FRAME_NANOSECONDS [SCALE [timer]]
 //
-// TICKS 0 means a whole run. Prints one line: ticks, frames drawn, this program's CPU seconds,
-// the X server's CPU seconds (WEXMOOR_BENCH_XSERVER_PID) and the wall-clock seconds of the run.
+// TICKS 0 means a whole run. At a SCALE other than 1 the guide steps in units of the scaled
+// screen and is drawn that much larger, as the program is at that scale. With `timer`, the same
+// timerfd loop steps the stepper and draws nothing: the bare cost of the ticks. Prints one line:
+// ticks, frames drawn, this program's CPU seconds, the X server's CPU seconds
+// (WEXMOOR_BENCH_XSERVER_PID) and the wall-clock seconds of the run.
 #include "cpu_time.h"
 #include "frame_pacer.h"
 #include "guide_motion.h"
@@ -21,6 +24,7 @@
 #include <ctime>
 #include <optional>
 #include <poll.h>
+#include <string>
 #include <sys/timerfd.h>
 #include <unistd.h>
 #include <vector>
@@ -28,8 +32,15 @@
 namespace
 {
 
-constexpr int guideWidth = layout::TPaper.width;
-constexpr int guideHeight = layout::TPaper.height;
+// In device pixels, once the scale is known.
+int guideWidth = layout::TPaper.width;
+int guideHeight = layout::TPaper.height;
+double scale = 1;
+
+int devicePixels(int units)
+{
+    return int(units * scale + 0.5);
+}
 
 std::int64_t nowNanoseconds()
 {
@@ -97,11 +108,11 @@ std::vector<xcb_rectangle_t> uncovered(const xcb_rectangle_t &old, const xcb_rec
 void drawPicture(
     xcb_connection_t *x, xcb_pixmap_t picture, xcb_gcontext_t black, xcb_gcontext_t white)
 {
-    const int w = guideWidth, h = guideHeight, pen = layout::GuidePenWidth;
+    const int w = guideWidth, h = guideHeight, pen = devicePixels(layout::GuidePenWidth);
     const xcb_rectangle_t all = rect(0, 0, w, h);
     xcb_poly_fill_rectangle(x, picture, black, 1, &all);
     std::vector<xcb_segment_t> hatch;
-    for (int left = -h; left < w + h; left += layout::GuideHatchSpacing) {
+    for (int left = -h; left < w + h; left += devicePixels(layout::GuideHatchSpacing)) {
         hatch.push_back({ std::int16_t(left), 0, std::int16_t(left + h), std::int16_t(h) });
         hatch.push_back({ std::int16_t(left), std::int16_t(h), std::int16_t(left + h), 0 });
     }
@@ -142,6 +153,10 @@ int main(int argc, char *argv[])
     const int speed = std::atoi(argv[1]);
     const int maxTicks = std::atoi(argv[2]) > 0 ? std::atoi(argv[2]) : 1 << 30;
     const std::int64_t framePeriod = std::atoll(argv[3]);
+    scale = argc > 4 ? std::max(0.1, std::atof(argv[4])) : 1.0;
+    const bool timerOnly = argc > 5 && std::string(argv[5]) == "timer";
+    guideWidth = devicePixels(layout::TPaper.width);
+    guideHeight = devicePixels(layout::TPaper.height);
 
     xcb_connection_t *x = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(x)) {
@@ -149,13 +164,15 @@ int main(int argc, char *argv[])
         return 1;
     }
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(x)).data;
-    const int width = screen->width_in_pixels, height = screen->height_in_pixels;
+    // The stepper's screen, in the scaled units the program steps in.
+    const int width = int(screen->width_in_pixels / scale + 0.5);
+    const int height = int(screen->height_in_pixels / scale + 0.5);
 
     Floor floor { x, xcb_generate_id(x), xcb_generate_id(x), xcb_generate_id(x), rect(0, 0, 0, 0) };
     const std::uint32_t windowValues[] = { screen->black_pixel, XCB_EVENT_MASK_EXPOSURE };
-    xcb_create_window(x, XCB_COPY_FROM_PARENT, floor.window, screen->root, 0, 0, width, height, 0,
-        XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK,
-        windowValues);
+    xcb_create_window(x, XCB_COPY_FROM_PARENT, floor.window, screen->root, 0, 0,
+        screen->width_in_pixels, screen->height_in_pixels, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+        screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, windowValues);
     xcb_create_gc(x, floor.black, floor.window, XCB_GC_FOREGROUND, &screen->black_pixel);
     const xcb_gcontext_t white = xcb_generate_id(x);
     xcb_create_gc(x, white, floor.window, XCB_GC_FOREGROUND, &screen->white_pixel);
@@ -190,8 +207,8 @@ int main(int argc, char *argv[])
     FramePacer pacer(
         wake, nowNanoseconds,
         [&] {
-            if (pacer.mayPaintNow()) {
-                floor.draw(motion.GuideLeft, motion.GuideTop);
+            if (!timerOnly && pacer.mayPaintNow()) {
+                floor.draw(devicePixels(motion.GuideLeft), devicePixels(motion.GuideTop));
             }
         },
         framePeriod);
@@ -214,11 +231,15 @@ int main(int argc, char *argv[])
             || expirations == 0) {
             continue;
         }
-        const TGuideTick tick = motion.Tick(width, height, guideWidth, guideHeight);
+        const TGuideTick tick
+            = motion.Tick(width, height, layout::TPaper.width, layout::TPaper.height);
         ++ticks;
         ended = tick.ended || ticks >= maxTicks;
+        if (timerOnly) {
+            continue;
+        }
         if (pacer.mayPaintNow()) {
-            floor.draw(tick.left, tick.top);
+            floor.draw(devicePixels(tick.left), devicePixels(tick.top));
         }
         // The last step is drawn at once, as the program does.
         pacer.stepped(ended);

@@ -13,6 +13,7 @@
 #include "run_timer.h"
 #include "statistics.h"
 #include "window_run.h"
+#include "x11_run_painter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -106,6 +107,8 @@ void fidelity(int ticksWanted)
 // instead: what any frame costs, whatever is drawn in it.
 void costOfRun(int speed, int maxTicks, bool onePixel = false)
 {
+    // One pixel repainted is Qt's painting: the X server's run painter would keep it from Qt.
+    qputenv("WEXMOOR_X11_RUN_PAINTER", onePixel ? "0" : "1");
     auto window = windowInRun(speed);
     window->Timer1->setEnabled(false);
     settle();
@@ -120,6 +123,10 @@ void costOfRun(int speed, int maxTicks, bool onePixel = false)
         last = now;
     });
     window->btnStartClick();
+    // Frames the X server drew, where it draws the run, or else those Qt painted.
+    const X11RunPainter *painter = window->runPainter();
+    const bool drawnByServer = painter != nullptr && painter->active();
+    const int framesBefore = drawnByServer ? painter->frames() : 0;
     if (onePixel) {
         window->TPaper->hide();
         QObject::connect(window->Timer1, &RunTimer::timeout, window.get(),
@@ -136,18 +143,22 @@ void costOfRun(int speed, int maxTicks, bool onePixel = false)
     syncWithDisplay();
     const double seconds = wall.nsecsElapsed() / 1e9;
     const double cpu = cpuSecondsOfThisProcess() - cpu0, x = cpuSecondsOf(xServerPid()) - x0;
-    const double frames = std::max(1, meter.windowPaints);
-    std::printf("speed %d%s, %d ticks in %.2f s, %d frames painted (%.1f a second)\n", speed,
-        onePixel ? " repainting one pixel a tick, no guide" : "", ticks, seconds,
-        meter.windowPaints, meter.windowPaints / seconds);
+    const int painted = drawnByServer ? painter->frames() - framesBefore : meter.windowPaints;
+    const double frames = std::max(1, painted);
+    std::printf("speed %d%s, %d ticks in %.2f s, %d frames %s (%.1f a second)\n", speed,
+        onePixel ? " repainting one pixel a tick, no guide" : "", ticks, seconds, painted,
+        drawnByServer ? "drawn by the X server" : "painted", painted / seconds);
     std::printf(
         "  CPU per tick:  program %.1f us, X server %.1f us\n", cpu / ticks * 1e6, x / ticks * 1e6);
     std::printf("  CPU per frame: program %.1f us, X server %.1f us, together %.1f us\n",
         cpu / frames * 1e6, x / frames * 1e6, (cpu + x) / frames * 1e6);
     std::printf("  share of a core: program %.2f%%, X server %.2f%%, together %.2f%%\n",
         cpu / seconds * 100, x / seconds * 100, (cpu + x) / seconds * 100);
-    std::printf("  area repainted per tick %.0f px, union of old and new guide %.0f px (%.2fx)\n",
-        meter.area / ticks, unionArea / ticks, meter.area / unionArea);
+    if (!drawnByServer) {
+        std::printf(
+            "  area repainted per tick %.0f px, union of old and new guide %.0f px (%.2fx)\n",
+            meter.area / ticks, unionArea / ticks, meter.area / unionArea);
+    }
     std::fflush(stdout);
 }
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds a release build of the benchmarks and prints their figures: the stepper alone, the
-# window's tick fidelity and cost under Xvfb and offscreen, the cost of a run beside a timer alone
-# and beside the floor (the guide moved with xcb alone), start-up time and memory beside a bare Qt
-# window, and the Windows program's tick fidelity and cost under wine. Nothing here fails on a
+# window's tick fidelity and cost under Xvfb and offscreen, start-up time and memory beside a bare
+# Qt window, the cost of a run beside a bare timerfd loop, a timer alone and the floor (the guide
+# moved with xcb alone) on screens from 640x480 to 3840x2160 at 100% and 150%, and the Windows
+# program's tick fidelity and cost under wine. WEXMOOR_BENCH_SIZES, _SCALES and _ROUNDS narrow
+# the floor's table. Nothing here fails on a
 # time; on a shared machine, compare figures taken in one run.
 set -euo pipefail
 
@@ -20,12 +22,14 @@ echo "=== The stepper: whole runs, medians of 5"
 
 work=$(mktemp -d)
 xserver=
+sized_server=
 wineserver=/usr/lib/wine/wineserver
 # Only the wine server of this script's own prefix is ended, never one of the user's.
 own_prefix=
 cleanup() {
     [[ -n $own_prefix ]] && WINEPREFIX=$own_prefix "$wineserver" -k </dev/null >/dev/null 2>&1
     [[ -n $xserver ]] && kill "$xserver" 2>/dev/null
+    [[ -n $sized_server ]] && kill "$sized_server" 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -41,12 +45,29 @@ QT_QPA_PLATFORM=xcb "$build/bench/tick_bench" fidelity "$ticks" 2>/dev/null
 echo
 QT_QPA_PLATFORM=xcb WEXMOOR_BENCH_XSERVER_PID=$xserver "$build/bench/tick_bench" cost 2>/dev/null
 echo
-QT_QPA_PLATFORM=xcb WEXMOOR_BENCH_XSERVER_PID=$xserver "$build/bench/floor_bench" \
-    "$build/bench/floor_window" "${WEXMOOR_BENCH_ROUNDS:-5}" 2>/dev/null
-echo
 echo "Start-up and memory:"
 "$build/bench/first_frame" 9 "$build/app/wexmoor" "$build/bench/bare_window label" \
     "$build/bench/bare_window"
+
+# The distance to the floor on screens of each size, at 100% and 150%, each on an X server of its
+# own, so that the X server's CPU is counted for that screen alone.
+for size in ${WEXMOOR_BENCH_SIZES:-640x480 1024x768 1920x1080 3840x2160}; do
+    rm -f "$work/display-$size"
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display-$size" </dev/null \
+        >/dev/null 2>&1 &
+    sized_server=$!
+    for _ in $(seq 100); do [[ -s "$work/display-$size" ]] && break; sleep 0.05; done
+    for scale in ${WEXMOOR_BENCH_SCALES:-1 1.5}; do
+        echo
+        echo "=== The run beside the floor under Xvfb ($size) at scale $scale"
+        DISPLAY=":$(cat "$work/display-$size")" QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$scale \
+            WEXMOOR_BENCH_XSERVER_PID=$sized_server "$build/bench/floor_bench" \
+            "$build/bench/floor_window" "${WEXMOOR_BENCH_ROUNDS:-5}" 2>/dev/null
+    done
+    kill "$sized_server"
+    wait "$sized_server" 2>/dev/null || true
+    sized_server=
+done
 
 echo
 echo "=== Offscreen (1024x768)"

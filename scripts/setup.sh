@@ -10,7 +10,7 @@
 set -euo pipefail
 
 mode=${1:-}
-program=(cmake ninja-build g++ qt6-base-dev fonts-ipafont-gothic libxcb-screensaver0-dev)
+program=(cmake ninja-build g++ qt6-base-dev fonts-ipafont-gothic libxcb1-dev libxcb-screensaver0-dev)
 windows=(cmake ninja-build g++-mingw-w64-x86-64-posix)
 debian_tools=(build-essential debhelper dpkg-dev lintian)
 case $mode in
