@@ -6,6 +6,7 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -99,7 +100,7 @@ class ScreenInUnits : public testing::TestWithParam<UnitsCase>
 {
 };
 
-TEST_P(ScreenInUnits, CountsTheWholeUnitsThatFit)
+TEST_P(ScreenInUnits, CountsTheUnitsThatReachAcross)
 {
     const UnitsCase &c = GetParam();
     EXPECT_EQ(TextScale(c.textHeightNow, c.textHeightAt96).unitsIn(c.pixels), c.units);
@@ -107,14 +108,14 @@ TEST_P(ScreenInUnits, CountsTheWholeUnitsThatFit)
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenInUnits,
     testing::Values(UnitsCase { "same_height_keeps_the_pixels", 12, 12, 1024, 1024 },
-        UnitsCase { "half_as_high_again_rounds_down", 18, 12, 1024, 682 },
+        UnitsCase { "half_as_high_again_rounds_up", 18, 12, 1024, 683 },
         UnitsCase { "half_as_high_again_exact", 18, 12, 768, 512 },
-        UnitsCase { "quarter_higher", 15, 12, 1366, 1092 },
-        UnitsCase { "seven_quarters", 21, 12, 1280, 731 },
+        UnitsCase { "quarter_higher", 15, 12, 1366, 1093 },
+        UnitsCase { "seven_quarters", 21, 12, 1280, 732 },
         UnitsCase { "twice_as_high", 24, 12, 1920, 960 },
-        UnitsCase { "cell_heights_of_thirteen", 20, 13, 1024, 665 },
+        UnitsCase { "cell_heights_of_thirteen", 20, 13, 1024, 666 },
         UnitsCase { "zero_stays_zero", 18, 12, 0, 0 },
-        UnitsCase { "negative_rounds_down", 18, 12, -1, -1 },
+        UnitsCase { "negative_rounds_up", 18, 12, -1, 0 },
         UnitsCase { "large_screens_do_not_overflow", 24, 12, 2'000'000'000, 1'000'000'000 }),
     [](const testing::TestParamInfo<UnitsCase> &info) { return info.param.name; });
 
@@ -125,7 +126,7 @@ TEST(PathInUnits, WalksAsAtNinetySixScaledWhenPlaced)
 {
     const TextScale scale(18, 12);
     const layout::Size screen = scale.unitsIn(layout::Size { 1024, 768 });
-    ASSERT_EQ(screen.width, 682);
+    ASSERT_EQ(screen.width, 683);
     ASSERT_EQ(screen.height, 512);
     TGuideMotion scaled;
     TGuideMotion plain;
@@ -136,7 +137,7 @@ TEST(PathInUnits, WalksAsAtNinetySixScaledWhenPlaced)
     for (;;) {
         ++ticks;
         const TGuideTick a = scaled.Tick(screen.width, screen.height, 249, 193);
-        const TGuideTick b = plain.Tick(682, 512, 249, 193);
+        const TGuideTick b = plain.Tick(683, 512, 249, 193);
         ASSERT_EQ(a.left, b.left);
         ASSERT_EQ(a.top, b.top);
         ASSERT_EQ(a.ended, b.ended);
@@ -149,8 +150,27 @@ TEST(PathInUnits, WalksAsAtNinetySixScaledWhenPlaced)
     }
     EXPECT_EQ(placedLefts, (std::vector<int> { 8, 15, 23, 30 }));
     // The guide's right edge, placed and scaled, reaches the screen's last column.
-    EXPECT_EQ(scale.apply(682 - 249) + scale.apply(249), 1024);
+    EXPECT_GE(scale.apply(683 - 249) + scale.apply(249), 1024);
     EXPECT_GT(ticks, 0);
+}
+
+// At every density and screen width, the guide resting flush with the right edge of the screen
+// in units, placed at its scaled position with its scaled width, reaches the last pixel column
+// and stands no more than a unit past it.
+TEST(PathInUnits, TheGuideAtTheRightEdgeReachesTheLastColumn)
+{
+    const int guideWidth = 249;
+    for (const auto &[now, at96] : { std::pair { 15, 12 }, { 18, 12 }, { 21, 12 }, { 24, 12 },
+             { 30, 12 }, { 16, 13 }, { 17, 13 }, { 20, 13 }, { 22, 13 }, { 26, 13 } }) {
+        const TextScale scale(now, at96);
+        for (int pixels = 600; pixels <= 4000; ++pixels) {
+            const int limit = scale.unitsIn(pixels) - guideWidth;
+            const int right = scale.apply(limit) + scale.apply(guideWidth);
+            ASSERT_GE(right, pixels) << now << "/" << at96 << " on " << pixels << " pixels";
+            ASSERT_LE(right, pixels + scale.apply(1) + 1)
+                << now << "/" << at96 << " on " << pixels << " pixels";
+        }
+    }
 }
 
 } // namespace

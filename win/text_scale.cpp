@@ -35,8 +35,10 @@ layout::Size TextScale::apply(const layout::Size &size) const
 int TextScale::unitsIn(int pixels) const
 {
     const std::int64_t product = static_cast<std::int64_t>(pixels) * at96_;
-    // Rounded down, towards minus infinity: a part of a unit is no room for one.
-    const std::int64_t units = product >= 0 ? product / now_ : -((-product + now_ - 1) / now_);
+    // Rounded up, towards plus infinity: the guide, placed at scaled positions, must reach the
+    // screen's last pixel. With the count rounded down it falls a pixel short on about half of
+    // the screens at a fractional density, and never wipes the last column.
+    const std::int64_t units = product >= 0 ? (product + now_ - 1) / now_ : -(-product / now_);
     return static_cast<int>(units);
 }
 

@@ -20,8 +20,8 @@ public:
     layout::Box apply(const layout::Box &box) const;
     layout::Size apply(const layout::Size &size) const;
 
-    // How many whole lengths at 96 pixels per inch fit into `pixels`: the screen's size in the
-    // units the guide walks in.
+    // The least number of lengths at 96 pixels per inch that reach across `pixels`: the screen's
+    // size in the units the guide walks in.
     int unitsIn(int pixels) const;
     layout::Size unitsIn(const layout::Size &pixels) const;
 
