@@ -252,7 +252,9 @@ TEST_F(SettingsFileTest, AHugeSpeedEntryIsReadInLittleMemory)
 #endif
     const std::size_t before = peakResidentBytes();
     EXPECT_EQ(load(path()), (std::vector<std::int32_t> { 15, 20 }));
-    const std::size_t growth = peakResidentBytes() - before;
+    // A peak does not fall, but wine's figure for it is an estimate that can: no growth then.
+    const std::size_t after = peakResidentBytes();
+    const std::size_t growth = after > before ? after - before : 0;
     EXPECT_LT(growth, std::size_t(16) << 20) << "the peak grew by " << (growth >> 20) << " MiB";
 }
 

@@ -74,7 +74,9 @@ fi
 
 # The program in a folder of its own, beside a settings file with lone CR line ends.
 cp "$program" "$work/wexmoor"
-printf '[Wexmoor]\rSpeed=30\r' >"$work/wexmoor.INI"
+# Slow enough that a screenshot on a busy machine still catches the guide's first descent.
+speed=60
+printf '[Wexmoor]\rSpeed=%d\r' "$speed" >"$work/wexmoor.INI"
 env "${scaling[@]}" QT_QPA_PLATFORM=xcb "$work/wexmoor" </dev/null >"$work/program.log" 2>&1 &
 program_pid=$!
 pids+=($program_pid)
@@ -177,8 +179,8 @@ if ((tick < first_descent)); then
     ((edge >= reach)) || fail "the guide comes to rest at $edge, not at the screen's edge $screen_w"
 fi
 
-# Speed 30 from the settings file: the guide goes forward, and never by more than a step every
-# 30 ms between the start of the first screenshot and the end of the second. How closely the
+# The speed from the settings file: the guide goes forward, and never by more than a step every
+# $speed ms between the start of the first screenshot and the end of the second. How closely the
 # ticks keep to the period is the benchmark's to measure; a busy machine only makes them fewer.
 sleep 1
 shot run_later
@@ -186,10 +188,10 @@ t3=$(now_ms)
 read -r w2 h2 x2 y2 < <(lit_box run_later)
 tick2=$(tick_of "$x2" "$y2")
 steps=$((tick2 - tick))
-most=$(((t3 - t0) / 30 + 1))
+most=$(((t3 - t0) / speed + 1))
 echo "later: lit ${w2}x${h2} at $x2,$y2, $steps steps in at most $((t3 - t0)) ms (at most $most)"
 (( steps > 0 )) || fail "the guide did not go forward along its path"
-(( steps <= most )) || fail "$steps steps in $((t3 - t0)) ms: faster than a step every 30 ms"
+(( steps <= most )) || fail "$steps steps in $((t3 - t0)) ms: faster than a step every $speed ms"
 
 # Space must not reach the hidden Start button: the run goes on where it was.
 xdotool key space
@@ -262,7 +264,7 @@ magenta=$(count_colour uncovered "$screen_w" "$screen_h" 0 0 255,0,255)
 xdotool mousemove $(px 76) $(px 52) click 1
 for _ in $(seq 600); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$program_pid" 2>/dev/null && fail "Exit did not end the program"
-expected=$(printf '[Wexmoor]\r\nSpeed=30\r\n' | od -An -c)
+expected=$(printf '[Wexmoor]\r\nSpeed=%d\r\n' "$speed" | od -An -c)
 actual=$(od -An -c "$work/wexmoor.INI")
 [[ "$actual" == "$expected" ]] || fail "settings file after Exit: $actual"
 echo "PASS: $wm window manager, scale $scale"

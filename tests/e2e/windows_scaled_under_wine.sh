@@ -14,7 +14,7 @@ screen_w=${screen%x*}
 screen_h=${screen#*x}
 source "$(dirname "${BASH_SOURCE[0]}")/wine_session.sh"
 # Fast enough to end soon, slow enough to be caught on the top row.
-printf '[Wexmoor]\r\nSpeed=10\r\n' >"$settings"
+printf '[Wexmoor]\r\nSpeed=30\r\n' >"$settings"
 
 calc() { awk "BEGIN { $1 }"; }
 # A length of the layout at the scale, rounded.
@@ -125,6 +125,6 @@ panel_shown() {
 }
 click_until $((screen_w - 50)) $((screen_h - 50)) panel_shown || fail "the panel did not come back"
 click_until "$(at 76)" "$(at 52)" exited || fail "Exit did not end the program"
-expected=$(printf '[Wexmoor]\r\nSpeed=10\r\n' | od -An -c)
+expected=$(printf '[Wexmoor]\r\nSpeed=30\r\n' | od -An -c)
 [[ "$(od -An -c "$settings")" == "$expected" ]] || fail "settings file after Exit: $(od -An -c "$settings")"
 echo "PASS: $dpi dpi"
