@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <tlhelp32.h>
 #include <vector>
@@ -100,8 +101,100 @@ TEST_F(RunTimerTest, TicksComeAsMessagesOfTheWindowsThread)
     timer.setInterval(1);
     timer.setEnabled(true);
     EXPECT_TRUE(timer.isTicking());
+    // Until a message loop takes the waiting over, there is nothing to wait on but messages.
+    EXPECT_EQ(timer.loopHandle(), nullptr);
     acceptTicks(timer, 20);
     EXPECT_EQ(accepted, 20);
+}
+
+// Waits as the program's message loop does, for a tick or a message, until `count` ticks have
+// come or after many tries; ticks are counted in `waited`, messages are left in the queue.
+int waitTicksInLoop(RunTimer &timer, int count)
+{
+    int waited = 0;
+    for (int tries = 0; waited < count && tries < 20'000; ++tries) {
+        HANDLE handle = timer.loopHandle();
+        if (handle == nullptr) {
+            break;
+        }
+        if (MsgWaitForMultipleObjectsEx(1, &handle, 10, QS_ALLINPUT, 0) == WAIT_OBJECT_0
+            && timer.takeExpiration()) {
+            ++waited;
+        }
+    }
+    return waited;
+}
+
+TEST_F(RunTimerTest, InTheMessageLoopTicksAreWaitedForAndNoneIsPosted)
+{
+    RunTimer timer(window, tickMessage);
+    timer.waitInLoop();
+    timer.setInterval(1);
+    timer.setEnabled(true);
+    EXPECT_EQ(waitTicksInLoop(timer, 20), 20);
+    EXPECT_EQ(drainTicks(timer), 0);
+    timer.setEnabled(false);
+    EXPECT_EQ(timer.loopHandle(), nullptr);
+}
+
+// As AnExpirationLeftAtAStopIsNoTickOfTheNextSetting, for the wait of the message loop: an
+// expiration that came before a stop or a new interval is no wake of the next setting.
+TEST_F(RunTimerTest, InTheMessageLoopAnExpirationOfAnOldSettingIsNoTick)
+{
+    HANDLE waitable = nullptr;
+    RunTimer timer(window, tickMessage, [&waitable] {
+        waitable = CreateWaitableTimerW(nullptr, FALSE, nullptr);
+        return WaitableTimer { waitable, false };
+    });
+    timer.waitInLoop();
+    constexpr int aMinute = 60'000;
+    timer.setInterval(aMinute);
+    timer.setEnabled(true);
+    const std::vector<std::function<void()>> changes {
+        [&timer] {
+            timer.setEnabled(false);
+            timer.setEnabled(true);
+        },
+        [&timer] { timer.setInterval(aMinute + 1); },
+    };
+    for (const auto &change : changes) {
+        LARGE_INTEGER soon;
+        soon.QuadPart = -1;
+        ASSERT_TRUE(SetWaitableTimer(waitable, &soon, 0, nullptr, nullptr, FALSE));
+        Sleep(20);
+        change();
+        ASSERT_NE(timer.loopHandle(), nullptr);
+        EXPECT_EQ(WaitForSingleObject(timer.loopHandle(), 200), static_cast<DWORD>(WAIT_TIMEOUT));
+    }
+    EXPECT_EQ(drainTicks(timer), 0);
+}
+
+// A modal loop never waits on the timer: while one runs, however deeply nested, ticks come as
+// messages again, and after the last one ends, by the wait again.
+TEST_F(RunTimerTest, WhileAModalLoopRunsTicksComeAsMessages)
+{
+    RunTimer timer(window, tickMessage);
+    timer.waitInLoop();
+    timer.setInterval(1);
+    timer.setEnabled(true);
+    {
+        const RunTimer::ModalLoop outer(timer);
+        {
+            const RunTimer::ModalLoop inner(timer);
+            EXPECT_EQ(timer.loopHandle(), nullptr);
+            acceptTicks(timer, 5);
+            EXPECT_EQ(accepted, 5);
+        }
+        EXPECT_EQ(timer.loopHandle(), nullptr);
+        acceptTicks(timer, 10);
+        EXPECT_EQ(accepted, 10);
+    }
+    EXPECT_NE(timer.loopHandle(), nullptr);
+    // A tick posted as the modal loop ended may still come; then none.
+    Sleep(50);
+    drainTicks(timer);
+    EXPECT_EQ(waitTicksInLoop(timer, 20), 20);
+    EXPECT_EQ(drainTicks(timer), 0);
 }
 
 TEST_F(RunTimerTest, MissedExpirationsComeAsOneTick)

@@ -161,6 +161,19 @@ LRESULT TfrmMain::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_PAINT:
         paint();
         return 0;
+    // Moving, sizing and the window menu run modal loops of their own.
+    case WM_ENTERSIZEMOVE:
+    case WM_ENTERMENULOOP:
+        if (Timer1) {
+            Timer1->enterModalLoop();
+        }
+        break;
+    case WM_EXITSIZEMOVE:
+    case WM_EXITMENULOOP:
+        if (Timer1) {
+            Timer1->leaveModalLoop();
+        }
+        break;
     case WM_ACTIVATE:
         activated(LOWORD(wParam) != WA_INACTIVE);
         return 0;
@@ -443,7 +456,13 @@ void TfrmMain::showError(const std::string &text)
     const std::wstring message = Wide(text);
     const std::wstring caption = Wide(ApplicationTitle);
     HWND owner = handle_ != nullptr && IsWindowVisible(handle_) ? handle_ : nullptr;
-    MessageBoxW(owner, message.c_str(), caption.c_str(), MB_OK | MB_ICONSTOP);
+    // The box runs a message loop of its own: the run's ticks come as messages meanwhile.
+    if (Timer1) {
+        const RunTimer::ModalLoop modal(*Timer1);
+        MessageBoxW(owner, message.c_str(), caption.c_str(), MB_OK | MB_ICONSTOP);
+    } else {
+        MessageBoxW(owner, message.c_str(), caption.c_str(), MB_OK | MB_ICONSTOP);
+    }
 }
 
 void TfrmMain::requestClose()

@@ -122,6 +122,39 @@ bool RunTimer::takeTick(WPARAM wParam)
     return armed_ && static_cast<std::uint32_t>(wParam) == generation_;
 }
 
+void RunTimer::waitInLoop()
+{
+    loopWaits_ = true;
+    if (modalDepth_ == 0) {
+        setPosting(false);
+    }
+}
+
+void RunTimer::enterModalLoop()
+{
+    if (++modalDepth_ == 1 && loopWaits_) {
+        setPosting(true);
+    }
+}
+
+void RunTimer::leaveModalLoop()
+{
+    if (modalDepth_ > 0 && --modalDepth_ == 0 && loopWaits_) {
+        setPosting(false);
+    }
+}
+
+void RunTimer::setPosting(bool posting)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        posting_ = posting;
+    }
+    if (changed_ != nullptr) {
+        SetEvent(changed_);
+    }
+}
+
 DWORD WINAPI RunTimer::threadMain(void *timer)
 {
     static_cast<RunTimer *>(timer)->waitForExpirations();
@@ -133,15 +166,18 @@ void RunTimer::waitForExpirations()
     for (;;) {
         std::uint32_t waitedUnder;
         HANDLE timer;
+        bool posting;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             waitedUnder = generation_;
             timer = timer_.handle;
+            posting = posting_;
         }
         // The change event comes before the timer, so that a new setting is seen before an
-        // expiration that may belong to the old one.
+        // expiration that may belong to the old one. Where the message loop waits on the timer,
+        // only for a change.
         const HANDLE events[] = { stop_, changed_, timer };
-        const DWORD woke = WaitForMultipleObjects(3, events, FALSE, INFINITE);
+        const DWORD woke = WaitForMultipleObjects(posting ? 3 : 2, events, FALSE, INFINITE);
         if (woke != WAIT_OBJECT_0 + 2) {
             if (woke == WAIT_OBJECT_0 + 1) {
                 continue;
