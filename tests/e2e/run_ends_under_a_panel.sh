@@ -56,18 +56,7 @@ printf '[Wexmoor]\r\nSpeed=30\r\n' >"$work/app/wexmoor.INI"
 "$work/app/wexmoor" </dev/null >"$work/program.log" 2>&1 &
 pids+=($!)
 window=$(wait_for_window Wexmoor) || fail "no window appeared"
-# A click that comes before the window is ready is lost: click again until the caption goes.
-started=
-for _ in $(seq 20); do
-    read -r x y _ < <(client_geometry "$window")
-    xdotool mousemove $((x + 76)) $((y + 20)) click 1
-    for _ in $(seq 10); do
-        if ! xprop -id "$window" WM_NAME | grep -q '"Wexmoor"'; then started=1; break; fi
-        sleep 0.02
-    done
-    [[ -n $started ]] && break
-done
-[[ -n $started ]] || fail "Start never took"
+press_start "$window" || fail "Start never took"
 
 # The guide on its last row, over the panel's strip, cut off by the bottom of the screen; then
 # back at the corner, where it rests.

@@ -37,19 +37,7 @@ for run in $(seq "$starts"); do
     pid=$!
     window=$(wait_for_window Wexmoor) ||
         fail "start $run: no window appeared"
-    # A click that comes before the window is ready is lost: click again until the caption goes,
-    # which Start empties (Qt keeps the program's name in _NET_WM_NAME, but WM_NAME follows).
-    started=
-    for _ in $(seq 60); do
-        read -r x y _ < <(client_geometry "$window")
-        xdotool mousemove $((x + 76)) $((y + 20)) click 1
-        for _ in $(seq 50); do
-            if ! xprop -id "$window" WM_NAME | grep -q '"Wexmoor"'; then started=1; break; fi
-            sleep 0.02
-        done
-        [[ -n $started ]] && break
-    done
-    [[ -n $started ]] || fail "start $run: Start never took"
+    press_start "$window" || fail "start $run: Start never took"
     # The window manager has a moment to finish; the screen must then be covered and stay so.
     fault=unsettled
     for _ in $(seq 1200); do

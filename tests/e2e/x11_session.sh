@@ -143,6 +143,21 @@ tick_at() {
 }
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
+# Presses Start on the resting window until it takes, for up to a minute: a click that comes
+# before the window is ready is lost. Start empties the caption (Qt keeps the program's name in
+# _NET_WM_NAME, but WM_NAME follows).
+press_start() {
+    local window=$1 x y _
+    for _ in $(seq 60); do
+        read -r x y _ < <(client_geometry "$window")
+        xdotool mousemove $((x + 76)) $((y + 20)) click 1
+        for _ in $(seq 50); do
+            xprop -id "$window" WM_NAME | grep -q '"Wexmoor"' || return 0
+            sleep 0.02
+        done
+    done
+    return 1
+}
 # Waits up to a minute for the program started as program_pid to end.
 ended() {
     for _ in $(seq 600); do kill -0 "$program_pid" 2>/dev/null || return 0; sleep 0.1; done
