@@ -15,7 +15,8 @@ program=$1
 shots=$2
 screen_w=640
 screen_h=480
-speed=5
+# Slow enough that a run outlasts several screenshots on a busy machine.
+speed=20
 source "$(dirname "${BASH_SOURCE[0]}")/wine_session.sh"
 printf '[Wexmoor]\r\nSpeed=%d\r\n' "$speed" >"$settings"
 
@@ -73,7 +74,7 @@ xsetroot -solid '#ff00ff'
 t_click=$(now_ms)
 click_until $((X + 76)) $((Y + 20)) started || fail "Start never took"
 
-# The run at speed 5 on this screen: the guide's path, tick by tick, as the stepper has it.
+# The run at this speed on this screen: the guide's path, tick by tick, as the stepper has it.
 path=$(guide_path "$screen_w" "$screen_h" 249 193)
 last_tick=$(tail -n 1 <<<"$path" | cut -d' ' -f1)
 
