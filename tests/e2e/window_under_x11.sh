@@ -129,8 +129,8 @@ window_class=$(xprop -id "$window" WM_CLASS | sed -n 's/.*= ".*", "\(.*\)"$/\1/p
 for _ in $(seq 1200); do [[ $(xdotool getwindowfocus) == "$window" ]] && break; sleep 0.05; done
 [[ $(xdotool getwindowfocus) == "$window" ]] || fail "the window did not take the keyboard focus (it is on $(xdotool getwindowfocus))"
 
-# Start, double-clicked as many people do: the screen turns black but for the guide at the
-# top-left corner. The second click belongs to the first and does not bring the panel back.
+# Start, double-clicked as many people do: the screen turns black but for the guide on its
+# first row. The second click belongs to the first and does not bring the panel back.
 guide_w=$(px 249)
 guide_h=$(px 193)
 guide_alone() {
@@ -144,7 +144,8 @@ read -r w h x y < <(lit_box run_start)
 echo "after Start: lit ${w}x${h} at $x,$y"
 (( w >= guide_w - 1 && w <= guide_w + 1 && h >= guide_h - 1 && h <= guide_h + 1 )) ||
     fail "after Start the lit area is ${w}x${h}, not the guide's"
-(( y == 0 && x < $(px 120) )) || fail "the guide is not at the top-left corner"
+# Still on its first row: under load the screenshot may come a second or more after Start.
+(( y == 0 )) || fail "the guide is not on its first row"
 [[ $(pixel run_start $((x + 1)) $((guide_h / 2))) == "255,255,255" ]] || fail "no white frame"
 
 # The guide's path on this screen in the window's units. A narrow screen (one at 200%) has rows

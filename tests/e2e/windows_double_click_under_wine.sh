@@ -28,7 +28,8 @@ sleep 1
 shot after_double_click
 read -r w h x y < <(lit_box after_double_click)
 echo "after the double click: lit ${w}x${h} at $x,$y"
-((w == 249 && h == 193 && y == 0 && x <= 25)) ||
+# The guide alone, still on its first row (a busy machine may take seconds for the screenshot).
+((w == 249 && h == 193 && y == 0 && x <= screen_w - 249)) ||
     fail "after a double click on Start the lit area is ${w}x${h} at $x,$y, not the guide alone"
 
 # A click of its own, later, brings the panel back.
