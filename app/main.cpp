@@ -2,7 +2,7 @@
 
 #include "error_box.h"
 #include "guide_shape.h"
-#include "run_surface.h"
+#include "run_surface_geometry.h"
 #include "run_timer.h"
 #include "screen_saver_inhibitor.h"
 #include "session_end.h"
@@ -26,26 +26,12 @@
 
 TfrmMain *frmMain = nullptr;
 
-namespace
-{
-
-// The primary screen in units, large enough to reach its last device pixel at any scale.
-QRect runSurfaceGeometry()
-{
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    const QRect units = screen->geometry();
-    const qreal scale = screen->devicePixelRatio();
-    return QRect(units.topLeft(),
-        QSize(CoveringUnits(units.width(), scale), CoveringUnits(units.height(), scale)));
-}
-
-} // namespace
-
 TfrmMain::TfrmMain(QWidget *parent)
     : QWidget(parent)
     , MainWindowHandlers(static_cast<MainView &>(*this))
 {
     frmMain = this;
+    runSurface_ = new RunSurfaceGeometry(this);
     createControls();
     // Until a window manager tells the frame, the window is as large as its client.
     placeAtRest(size());
@@ -91,13 +77,15 @@ void TfrmMain::enterRunMode()
         }
     }
     FillUnpaintedWithBlack(*this);
-    setGeometry(runSurfaceGeometry());
+    const QSize shownBefore = size();
+    runSurface_->forget();
+    setGeometry(runSurface_->geometry());
     // A window manager may keep its panels above a plain window, and on Wayland a window cannot
     // place itself: the full-screen state covers the screen there too.
     showFullScreen();
     copyGuideWhenStepsAreFrames();
     if (runPainter_) {
-        runPainter_->begin();
+        runPainter_->begin(shownBefore);
     }
 }
 
@@ -132,7 +120,7 @@ layout::Size TfrmMain::guideSize() const
 
 layout::Size TfrmMain::screenSize() const
 {
-    const QRect screen = runSurfaceGeometry();
+    const QRect screen = runSurface_->geometry();
     return { screen.width(), screen.height() };
 }
 

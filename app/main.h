@@ -14,6 +14,7 @@ class QLabel;
 class QTextEdit;
 class QPushButton;
 class QSlider;
+class RunSurfaceGeometry;
 class RunTimer;
 class ScreenSaverInhibitor;
 class StartDoubleClickWatch;
@@ -82,6 +83,7 @@ private:
     void placeAtRest(const QSize &outer);
     void copyGuideWhenStepsAreFrames();
 
+    RunSurfaceGeometry *runSurface_ = nullptr;
     UpdateRequestFilter *pacer_ = nullptr;
     ScreenSaverInhibitor *screenSaver_ = nullptr;
     StartDoubleClickWatch *doubleClick_ = nullptr;

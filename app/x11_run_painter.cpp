@@ -9,10 +9,12 @@
 #include <QImage>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -132,12 +134,17 @@ X11RunPainter::~X11RunPainter()
     releasePicture();
 }
 
-void X11RunPainter::begin()
+void X11RunPainter::begin(const QSize &shownBefore)
 {
     // A run begun again over a run: the surface is cleared below, and Qt need not paint it.
     releasePicture();
     wake_.stop();
     windowId_ = std::uint32_t(window_.winId());
+    // Input reaches the window before Qt finds the widget under it: the guide widget is put
+    // where the guide is drawn only then, not on every frame.
+    if (QWindow *handle = window_.windowHandle()) {
+        handle->installEventFilter(this);
+    }
     ratio_ = window_.devicePixelRatioF();
     if (!uploadPicture()) {
         end();
@@ -152,7 +159,14 @@ void X11RunPainter::begin()
         store->resize(QSize(1, 1));
     }
     xcb_change_window_attributes(x_, windowId_, XCB_CW_BACK_PIXEL, &black_);
-    xcb_clear_area(x_, 0, windowId_, 0, 0, 0, 0);
+    // What grew with the window the server has filled with the background already; what the
+    // window showed before stays at its top-left corner, or was filled too. (A width or height
+    // of 0 clears to the window's edge.)
+    const auto devicePixels = [this](int units) {
+        return std::uint16_t(std::clamp(int(std::ceil(units * ratio_)), 0, 0xffff));
+    };
+    xcb_clear_area(x_, 0, windowId_, 0, 0, devicePixels(shownBefore.width()),
+        devicePixels(shownBefore.height()));
     shown_ = QRect();
     pacer_.setPeriod(frameNanosecondsOf(window_));
     xcb_flush(x_);
@@ -257,8 +271,13 @@ void X11RunPainter::drawFrame()
     xcb_flush(x_);
     shown_ = wanted_;
     ++frames_;
-    // Told to Qt once a frame, where clicks on the guide are told from clicks on the surface.
-    guide_.move(wantedUnits_);
+}
+
+void X11RunPainter::placeGuideWidget()
+{
+    if (guide_.pos() != wantedUnits_) {
+        guide_.move(wantedUnits_);
+    }
 }
 
 void X11RunPainter::drawWhole()
@@ -294,7 +313,16 @@ bool X11RunPainter::nativeEventFilter(const QByteArray &eventType, void *message
 
 bool X11RunPainter::eventFilter(QObject *object, QEvent *event)
 {
+    if (!active_) {
+        return false;
+    }
+    if (object != &window_) {
+        if (event->isInputEvent()) {
+            placeGuideWidget();
+        }
+        return false;
+    }
     // Qt's sync of the window, asked for before the run began, would grow its buffer to the
     // window's size even with nothing to paint.
-    return active_ && object == &window_ && event->type() == QEvent::UpdateRequest;
+    return event->type() == QEvent::UpdateRequest;
 }

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 
 #include <cstdint>
 #include <memory>
@@ -31,15 +32,16 @@ public:
     static std::unique_ptr<X11RunPainter> create(QWidget &window, GuideShape &guide);
     ~X11RunPainter() override;
 
-    // Once the window has turned into the run's surface and before the guide is first placed.
-    // Does nothing where the display's pixel format is not one it can copy the picture in.
-    void begin();
+    // Once the window has turned into the run's surface and before the guide is first placed,
+    // given the window's size before it did. Does nothing where the display's pixel format is
+    // not one it can copy the picture in.
+    void begin(const QSize &shownBefore);
     // Before Qt is to show anything over the surface.
     void end();
     bool active() const { return active_; }
 
-    // The guide's new place in the window's units, on every tick; drawn, and the guide widget
-    // moved there, at most once a frame.
+    // The guide's new place in the window's units, on every tick; drawn at most once a frame.
+    // The guide widget is moved there when input comes to the window, and at the end.
     void moved(int left, int top);
     // After each tick, once the guide is placed.
     void stepped(bool last);
@@ -58,6 +60,7 @@ private:
     bool uploadPicture();
     void releasePicture();
     void drawFrame();
+    void placeGuideWidget();
     // All of the guide again where the server has filled what it showed with black.
     void drawWhole();
 

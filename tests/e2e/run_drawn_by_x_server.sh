@@ -2,7 +2,7 @@
 # Starts the real program, presses Start and checks that the run is drawn by the X server: the
 # program holds no shared buffer the size of the screen while the guide walks, not even in a run
 # begun again from the panel, and a window mapped over the guide and taken away again leaves the
-# guide whole, the very same picture, and nothing else lit.
+# guide whole, the very same picture, and nothing else lit. A click on the guide does nothing.
 #
 #   run_drawn_by_x_server.sh PROGRAM [--scale FACTOR]
 set -euo pipefail
@@ -109,8 +109,41 @@ check_run() {
     wait "$program_pid" 2>/dev/null || true
 }
 
+# A click on the guide does nothing, wherever the guide has walked to: the program must still
+# know it is there, though only the X server draws it. Clicked once it stands clear of the
+# place where the run began.
+check_click_on_guide() {
+    local window w h x y clear=
+    printf '[Wexmoor]\r\nSpeed=40\r\n' >"$work/wexmoor.INI"
+    QT_SCALE_FACTOR=$scale "$work/wexmoor" </dev/null >"$work/program.log" 2>&1 &
+    program_pid=$!
+    pids+=($program_pid)
+    window=$(wait_for_window Wexmoor) || fail "no window appeared"
+    sleep 0.5
+    read -r X Y _ < <(client_geometry "$window")
+    started() { ! xprop -id "$window" WM_NAME | grep -q '"Wexmoor"'; }
+    until_after started xdotool mousemove $((X + $(px 76))) $((Y + $(px 20))) click 1 ||
+        fail "Start never took"
+    for _ in $(seq 1200); do
+        shot walking
+        read -r w h x y < <(lit_box walking)
+        if ((x >= guide_w || y >= guide_h)); then clear=1; break; fi
+        sleep 0.02
+    done
+    [[ -n $clear ]] || fail "the guide never left the place where the run began"
+    xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
+    sleep 0.5
+    shot clicked_on_guide
+    read -r w h x y < <(lit_box clicked_on_guide)
+    echo "clicked on the guide: lit ${w}x${h} at $x,$y"
+    ((w <= guide_w + 1 && (x > 0 || y > 0))) || fail "a click on the guide brought the panel back"
+    kill "$program_pid"
+    wait "$program_pid" 2>/dev/null || true
+}
+
 cp "$program" "$work/wexmoor"
 convert -size "$((screen_w - 100))x$((screen_h - 100))" xc:white "$work/cover.png"
 check_run 200 0.5
 check_run 1 2
+check_click_on_guide
 echo "PASS: scale $scale"

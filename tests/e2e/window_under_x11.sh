@@ -151,9 +151,11 @@ echo "after Start: lit ${w}x${h} at $x,$y"
 # The guide's path on this screen in the window's units. A narrow screen (one at 200%) has rows
 # short enough for the guide to be past the first one by the next screenshot.
 path=$(guide_path "$(covering $screen_w)" "$(covering $screen_h)" 249 193)
-# The tick at which a screenshot shows the guide at X Y; a place on no tick fails the test.
+# The tick at which a screenshot shows the guide at X Y; a place on no tick fails the test. The
+# top-left corner is where a run starts (tick 0): every screenshot here is taken before the end.
 tick_of() {
     local tick
+    if (($1 == 0 && $2 == 0)); then echo 0; return; fi
     tick=$(tick_at "$path" "$1" "$2" "$scale")
     ((tick >= 0)) || fail "the guide at $1,$2 is off the stepper's path"
     echo "$tick"
