@@ -56,7 +56,12 @@ const QPixmap &GuideShape::picture()
 void GuideShape::renderPicture()
 {
     const qreal ratio = devicePixelRatioF();
-    picture_ = QPixmap(size() * ratio);
+    // Drawn again over the same pixels where only the background has changed (at Start and at
+    // the panel's return): a new picture of this size costs more in fresh memory than drawing.
+    const QSize devicePixels = size() * ratio;
+    if (picture_.isNull() || picture_.size() != devicePixels) {
+        picture_ = QPixmap(devicePixels);
+    }
     picture_.setDevicePixelRatio(ratio);
     pictureSize_ = size();
     pictureRatio_ = ratio;

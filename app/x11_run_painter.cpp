@@ -154,9 +154,13 @@ void X11RunPainter::begin(const QSize &shownBefore)
     // Qt paints nothing more until the run is over: the server keeps the surface black.
     window_.setUpdatesEnabled(false);
     // Nor does it keep the window's picture meanwhile: a buffer it grew to the screen's size for
-    // a panel shown during an earlier run is given back. It paints all afresh at the end.
+    // a panel shown during an earlier run is given back. It paints all afresh at the end. The
+    // small one of the window at rest costs more to give back than to keep.
     if (QBackingStore *store = window_.backingStore()) {
-        store->resize(QSize(1, 1));
+        if (store->size().width() >= window_.width()
+            || store->size().height() >= window_.height()) {
+            store->resize(QSize(1, 1));
+        }
     }
     xcb_change_window_attributes(x_, windowId_, XCB_CW_BACK_PIXEL, &black_);
     // What grew with the window the server has filled with the background already; what the
