@@ -7,8 +7,10 @@
 // high-resolution waitable timer, for tick timing, and the floor: a bare waitable-timer loop
 // that moves the same picture with BitBlt, painting once a frame as the window does.
 //
-//   win_tick_bench [SAMPLES]
+//   win_tick_bench [SAMPLES [PART]]
 //
+// PART is "fidelity" or "cost" for one half alone, or "run" or "floor" for one whole run at
+// speed 1 of the program or of the floor and nothing else, to profile (WINEDEBUG=+server).
 // Set WEXMOOR_BENCH_WINESERVER_PID to the wine server's Linux pid to count its CPU time too.
 #include "guide_motion.h"
 #include "guide_paint.h"
@@ -49,8 +51,41 @@ std::int64_t nowNanoseconds()
         + now.QuadPart % frequency * 1'000'000'000 / frequency;
 }
 
+// This process's CPU time: under wine the sum over its Linux threads' schedstat, to the
+// nanosecond, where GetProcessTimes counts in ticks of the Linux clock (10 ms a tick, as much as
+// a whole short run costs); elsewhere GetProcessTimes.
+double linuxThreadsCpuSeconds()
+{
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(L"Z:\\proc\\self\\task\\*", &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return -1;
+    }
+    double nanoseconds = 0;
+    int threads = 0;
+    do {
+        if (found.cFileName[0] == L'.') {
+            continue;
+        }
+        const std::wstring path
+            = std::wstring(L"Z:\\proc\\self\\task\\") + found.cFileName + L"\\schedstat";
+        std::ifstream schedstat(path.c_str());
+        double thread = 0;
+        if (schedstat >> thread) {
+            nanoseconds += thread;
+            ++threads;
+        }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return threads > 0 ? nanoseconds / 1e9 : -1;
+}
+
 double processCpuSeconds()
 {
+    const double fromLinux = linuxThreadsCpuSeconds();
+    if (fromLinux >= 0) {
+        return fromLinux;
+    }
     FILETIME created, exited, kernel, user;
     GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
     const auto ticks = [](const FILETIME &t) {
@@ -403,6 +438,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     int arguments = 0;
     LPWSTR *argv = CommandLineToArgvW(GetCommandLineW(), &arguments);
     const int samples = arguments > 1 ? std::max(1, _wtoi(argv[1])) : 5;
+    const std::wstring part = arguments > 2 ? argv[2] : L"";
     LocalFree(argv);
 
     INITCOMMONCONTROLSEX controls { sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES };
@@ -414,8 +450,18 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     GetMonitorInfoW(MonitorFromPoint(POINT { 0, 0 }, MONITOR_DEFAULTTOPRIMARY), &monitor);
     std::printf("Screen %ldx%ld\n", monitor.rcMonitor.right - monitor.rcMonitor.left,
         monitor.rcMonitor.bottom - monitor.rcMonitor.top);
-    fidelity(window, samples);
-    costOfRuns(window, samples);
+    if (part == L"run" || part == L"floor") {
+        const RunCost cost = part == L"run" ? programRun(window, false) : floorRun(displayRate());
+        std::printf("One run: %.0f ticks, CPU per tick: program %.1f us + wine server %.1f us\n",
+            cost.ticks, cost.program / cost.ticks * 1e6, cost.server / cost.ticks * 1e6);
+        return 0;
+    }
+    if (part.empty() || part == L"fidelity") {
+        fidelity(window, samples);
+    }
+    if (part.empty() || part == L"cost") {
+        costOfRuns(window, samples);
+    }
     // Closed without saving: nothing of the bench is to be kept.
     return 0;
 }
