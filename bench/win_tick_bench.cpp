@@ -51,13 +51,51 @@ std::int64_t nowNanoseconds()
         + now.QuadPart % frequency * 1'000'000'000 / frequency;
 }
 
+// This process's Linux pid under wine, or empty: the one process whose name is this program's
+// file name, as wine names it (cut to 15 characters). Files under Z:\\proc are opened by the
+// wine server, so that "self" there is the server, not this process.
+std::wstring linuxPid()
+{
+    wchar_t module[MAX_PATH];
+    GetModuleFileNameW(nullptr, module, MAX_PATH);
+    std::wstring name(module);
+    name = name.substr(name.find_last_of(L"\\/") + 1).substr(0, 15);
+    std::wstring pid;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(L"Z:\\proc\\*", &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return pid;
+    }
+    int matches = 0;
+    do {
+        if (found.cFileName[0] < L'0' || found.cFileName[0] > L'9') {
+            continue;
+        }
+        const std::wstring path = std::wstring(L"Z:\\proc\\") + found.cFileName + L"\\comm";
+        std::ifstream comm(path.c_str());
+        std::string line;
+        std::getline(comm, line);
+        if (!line.empty() && std::wstring(line.begin(), line.end()) == name) {
+            pid = found.cFileName;
+            ++matches;
+        }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return matches == 1 ? pid : std::wstring();
+}
+
 // This process's CPU time: under wine the sum over its Linux threads' schedstat, to the
 // nanosecond, where GetProcessTimes counts in ticks of the Linux clock (10 ms a tick, as much as
 // a whole short run costs); elsewhere GetProcessTimes.
 double linuxThreadsCpuSeconds()
 {
+    static const std::wstring pid = linuxPid();
+    if (pid.empty()) {
+        return -1;
+    }
+    const std::wstring tasks = L"Z:\\proc\\" + pid + L"\\task\\";
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(L"Z:\\proc\\self\\task\\*", &found);
+    HANDLE search = FindFirstFileW((tasks + L"*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) {
         return -1;
     }
@@ -67,8 +105,7 @@ double linuxThreadsCpuSeconds()
         if (found.cFileName[0] == L'.') {
             continue;
         }
-        const std::wstring path
-            = std::wstring(L"Z:\\proc\\self\\task\\") + found.cFileName + L"\\schedstat";
+        const std::wstring path = tasks + found.cFileName + L"\\schedstat";
         std::ifstream schedstat(path.c_str());
         double thread = 0;
         if (schedstat >> thread) {
