@@ -144,6 +144,10 @@ double wineServerCpuSeconds()
     return nanoseconds / 1e9;
 }
 
+// The two ratios that have targets, once measured; 0 until then.
+double tickMeanRatio = 0;
+double cpuPerTickRatio = 0;
+
 using bench::Fidelity;
 using bench::median;
 using bench::summarise;
@@ -301,6 +305,7 @@ void fidelity(TfrmMain &window, int samples)
         std::printf("\n");
         if (speed == 1) {
             ratio = median(columns[0][0]) / median(columns[2][0]);
+            tickMeanRatio = ratio;
             std::printf("  speed 1: run timer's tick mean %.4f x a bare waitable timer's (posted "
                         "%.4f x; target within 3%%)\n",
                 ratio, median(columns[1][0]) / median(columns[2][0]));
@@ -462,6 +467,7 @@ void costOfRuns(TfrmMain &window, int samples)
             median(programShare[kind]), median(serverShare[kind]), median(programPerTick[kind]),
             median(serverPerTick[kind]), median(perTick[kind]));
     }
+    cpuPerTickRatio = median(perTick[0]) / median(perTick[2]);
     std::printf("  CPU per tick against the floor (program + wine server): run timer %.2f x, "
                 "posted %.2f x (target at most 1.5 x)\n",
         median(perTick[0]) / median(perTick[2]), median(perTick[1]) / median(perTick[2]));
@@ -498,6 +504,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     }
     if (part.empty() || part == L"cost") {
         costOfRuns(window, samples);
+    }
+    if (tickMeanRatio > 0 && cpuPerTickRatio > 0) {
+        const auto verdict
+            = [](double ratio, double target) { return ratio <= target ? "within" : "NOT within"; };
+        std::printf("Targets: tick mean %.4f x the bare timer's, %s 1.03 x; CPU per tick %.2f x "
+                    "the floor's, %s 1.5 x\n",
+            tickMeanRatio, verdict(tickMeanRatio, 1.03), cpuPerTickRatio,
+            verdict(cpuPerTickRatio, 1.5));
     }
     // Closed without saving: nothing of the bench is to be kept.
     return 0;
