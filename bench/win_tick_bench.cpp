@@ -7,8 +7,10 @@
 // high-resolution waitable timer, for tick timing, and the floor: a bare waitable-timer loop
 // that moves the same picture with BitBlt, painting once a frame as the window does.
 //
-//   win_tick_bench [SAMPLES]
+//   win_tick_bench [SAMPLES [PART]]
 //
+// PART is "fidelity" or "cost" for one half alone, or "run" or "floor" for one whole run at
+// speed 1 of the program or of the floor and nothing else, to profile (WINEDEBUG=+server).
 // Set WEXMOOR_BENCH_WINESERVER_PID to the wine server's Linux pid to count its CPU time too.
 #include "guide_motion.h"
 #include "guide_paint.h"
@@ -49,8 +51,78 @@ std::int64_t nowNanoseconds()
         + now.QuadPart % frequency * 1'000'000'000 / frequency;
 }
 
+// This process's Linux pid under wine, or empty: the one process whose name is this program's
+// file name, as wine names it (cut to 15 characters). Files under Z:\\proc are opened by the
+// wine server, so that "self" there is the server, not this process.
+std::wstring linuxPid()
+{
+    wchar_t module[MAX_PATH];
+    GetModuleFileNameW(nullptr, module, MAX_PATH);
+    std::wstring name(module);
+    name = name.substr(name.find_last_of(L"\\/") + 1).substr(0, 15);
+    std::wstring pid;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(L"Z:\\proc\\*", &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return pid;
+    }
+    int matches = 0;
+    do {
+        if (found.cFileName[0] < L'0' || found.cFileName[0] > L'9') {
+            continue;
+        }
+        const std::wstring path = std::wstring(L"Z:\\proc\\") + found.cFileName + L"\\comm";
+        std::ifstream comm(path.c_str());
+        std::string line;
+        std::getline(comm, line);
+        if (!line.empty() && std::wstring(line.begin(), line.end()) == name) {
+            pid = found.cFileName;
+            ++matches;
+        }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return matches == 1 ? pid : std::wstring();
+}
+
+// This process's CPU time: under wine the sum over its Linux threads' schedstat, to the
+// nanosecond, where GetProcessTimes counts in ticks of the Linux clock (10 ms a tick, as much as
+// a whole short run costs); elsewhere GetProcessTimes.
+double linuxThreadsCpuSeconds()
+{
+    static const std::wstring pid = linuxPid();
+    if (pid.empty()) {
+        return -1;
+    }
+    const std::wstring tasks = L"Z:\\proc\\" + pid + L"\\task\\";
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((tasks + L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return -1;
+    }
+    double nanoseconds = 0;
+    int threads = 0;
+    do {
+        if (found.cFileName[0] == L'.') {
+            continue;
+        }
+        const std::wstring path = tasks + found.cFileName + L"\\schedstat";
+        std::ifstream schedstat(path.c_str());
+        double thread = 0;
+        if (schedstat >> thread) {
+            nanoseconds += thread;
+            ++threads;
+        }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return threads > 0 ? nanoseconds / 1e9 : -1;
+}
+
 double processCpuSeconds()
 {
+    const double fromLinux = linuxThreadsCpuSeconds();
+    if (fromLinux >= 0) {
+        return fromLinux;
+    }
     FILETIME created, exited, kernel, user;
     GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
     const auto ticks = [](const FILETIME &t) {
@@ -71,6 +143,10 @@ double wineServerCpuSeconds()
     schedstat >> nanoseconds;
     return nanoseconds / 1e9;
 }
+
+// The two ratios that have targets, once measured; 0 until then.
+double tickMeanRatio = 0;
+double cpuPerTickRatio = 0;
 
 using bench::Fidelity;
 using bench::median;
@@ -229,6 +305,7 @@ void fidelity(TfrmMain &window, int samples)
         std::printf("\n");
         if (speed == 1) {
             ratio = median(columns[0][0]) / median(columns[2][0]);
+            tickMeanRatio = ratio;
             std::printf("  speed 1: run timer's tick mean %.4f x a bare waitable timer's (posted "
                         "%.4f x; target within 3%%)\n",
                 ratio, median(columns[1][0]) / median(columns[2][0]));
@@ -390,6 +467,7 @@ void costOfRuns(TfrmMain &window, int samples)
             median(programShare[kind]), median(serverShare[kind]), median(programPerTick[kind]),
             median(serverPerTick[kind]), median(perTick[kind]));
     }
+    cpuPerTickRatio = median(perTick[0]) / median(perTick[2]);
     std::printf("  CPU per tick against the floor (program + wine server): run timer %.2f x, "
                 "posted %.2f x (target at most 1.5 x)\n",
         median(perTick[0]) / median(perTick[2]), median(perTick[1]) / median(perTick[2]));
@@ -403,6 +481,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     int arguments = 0;
     LPWSTR *argv = CommandLineToArgvW(GetCommandLineW(), &arguments);
     const int samples = arguments > 1 ? std::max(1, _wtoi(argv[1])) : 5;
+    const std::wstring part = arguments > 2 ? argv[2] : L"";
     LocalFree(argv);
 
     INITCOMMONCONTROLSEX controls { sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES };
@@ -414,8 +493,26 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     GetMonitorInfoW(MonitorFromPoint(POINT { 0, 0 }, MONITOR_DEFAULTTOPRIMARY), &monitor);
     std::printf("Screen %ldx%ld\n", monitor.rcMonitor.right - monitor.rcMonitor.left,
         monitor.rcMonitor.bottom - monitor.rcMonitor.top);
-    fidelity(window, samples);
-    costOfRuns(window, samples);
+    if (part == L"run" || part == L"floor") {
+        const RunCost cost = part == L"run" ? programRun(window, false) : floorRun(displayRate());
+        std::printf("One run: %.0f ticks, CPU per tick: program %.1f us + wine server %.1f us\n",
+            cost.ticks, cost.program / cost.ticks * 1e6, cost.server / cost.ticks * 1e6);
+        return 0;
+    }
+    if (part.empty() || part == L"fidelity") {
+        fidelity(window, samples);
+    }
+    if (part.empty() || part == L"cost") {
+        costOfRuns(window, samples);
+    }
+    if (tickMeanRatio > 0 && cpuPerTickRatio > 0) {
+        const auto verdict
+            = [](double ratio, double target) { return ratio <= target ? "within" : "NOT within"; };
+        std::printf("Targets: tick mean %.4f x the bare timer's, %s 1.03 x; CPU per tick %.2f x "
+                    "the floor's, %s 1.5 x\n",
+            tickMeanRatio, verdict(tickMeanRatio, 1.03), cpuPerTickRatio,
+            verdict(cpuPerTickRatio, 1.5));
+    }
     // Closed without saving: nothing of the bench is to be kept.
     return 0;
 }

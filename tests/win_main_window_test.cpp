@@ -4,6 +4,8 @@
 // X server of the test's own). Waits are for what is to happen, however long a busy machine
 // takes; the test asserts what happened and in which order, never how long it took.
 #include "guide_motion.h"
+#include "guide_paint.h"
+#include "layout.h"
 #include "main.h"
 #include "run_timer.h"
 #include "touch_guard.h"
@@ -13,9 +15,12 @@
 
 #include <commctrl.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -79,6 +84,77 @@ int widthOf(HWND control)
     GetWindowRect(control, &rect);
     return rect.right - rect.left;
 }
+
+// The paints the window is sent, counted by a procedure put in front of its own.
+WNDPROC windowsOwnProcedure = nullptr;
+int paintsSent = 0;
+
+LRESULT CALLBACK countingPaints(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_PAINT) {
+        ++paintsSent;
+    }
+    return CallWindowProcW(windowsOwnProcedure, window, message, wParam, lParam);
+}
+
+// Pixels as 0xRRGGBB, rows from the top, in a bitmap that a test draws into or copies into.
+class Pixels
+{
+public:
+    Pixels(int width, int height)
+        : width_(width)
+        , height_(height)
+    {
+        BITMAPINFO info {};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        dc_ = CreateCompatibleDC(nullptr);
+        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
+        kept_ = SelectObject(dc_, bitmap_);
+    }
+    ~Pixels()
+    {
+        SelectObject(dc_, kept_);
+        DeleteObject(bitmap_);
+        DeleteDC(dc_);
+    }
+    Pixels(const Pixels &) = delete;
+    Pixels &operator=(const Pixels &) = delete;
+
+    HDC dc() const { return dc_; }
+    std::uint32_t at(int x, int y) const
+    {
+        GdiFlush();
+        return static_cast<const std::uint32_t *>(bits_)[y * width_ + x] & 0xFFFFFF;
+    }
+    // The first pixel, row by row, where the two differ, as "x,y: 0x.. instead of 0x..".
+    std::string firstDifference(const Pixels &expected) const
+    {
+        for (int y = 0; y < height_; ++y) {
+            for (int x = 0; x < width_; ++x) {
+                if (at(x, y) != expected.at(x, y)) {
+                    char told[64];
+                    std::snprintf(told, sizeof told, "%d,%d: %06x instead of %06x", x, y,
+                        static_cast<unsigned>(at(x, y)), static_cast<unsigned>(expected.at(x, y)));
+                    return told;
+                }
+            }
+        }
+        return {};
+    }
+
+private:
+    int width_;
+    int height_;
+    HDC dc_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ kept_ = nullptr;
+    void *bits_ = nullptr;
+};
 
 class WindowTest : public testing::Test
 {
@@ -215,6 +291,65 @@ TEST_F(WindowTest, ADisplayChangeDuringARunCoversTheScreenAgain)
     SendMessageW(window_->handle(), WM_DISPLAYCHANGE, 24,
         MAKELPARAM(screen.right - screen.left, screen.bottom - screen.top));
     EXPECT_EQ(windowRect(window_->handle()), text(screen));
+}
+
+// Each frame of a run is the guide's picture copied to its new place and the strip it left
+// filled black, with no paint sent: the surface then shows exactly what a paint of it draws.
+// The steps go along the top, then from near the right edge down a row and back to the left.
+TEST_F(WindowTest, AFrameOfARunIsTheGuidesPictureMovedWithoutAPaint)
+{
+    ASSERT_EQ(GetDpiForWindow(window_->handle()), 96u);
+    pressStart();
+    // The test makes the steps itself.
+    window_->Timer1->setEnabled(false);
+    ASSERT_TRUE(
+        pumpUntil([this] { return GetUpdateRect(window_->handle(), nullptr, FALSE) == FALSE; }));
+    RECT client {};
+    GetClientRect(window_->handle(), &client);
+    const int width = client.right, height = client.bottom;
+    ASSERT_GT(width, layout::TPaper.width * 2);
+
+    windowsOwnProcedure = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+        window_->handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(countingPaints)));
+    paintsSent = 0;
+    const auto steps = [this](int count) {
+        for (int step = 0; step < count; ++step) {
+            // Longer than a display frame, so that the pacer lets each step be painted.
+            Sleep(50);
+            window_->RunHandler([this] { window_->Timer1Timer(); });
+        }
+    };
+    const auto compare = [&](const char *where) {
+        const RECT guide { GuideMotion.GuideLeft, GuideMotion.GuideTop,
+            GuideMotion.GuideLeft + layout::TPaper.width,
+            GuideMotion.GuideTop + layout::TPaper.height };
+        Pixels expected(width, height);
+        PatBlt(expected.dc(), 0, 0, width, height, BLACKNESS);
+        PaintGuide(expected.dc(), guide, layout::GuidePenWidth, layout::GuideHatchSpacing, 1);
+        Pixels shown(width, height);
+        HDC dc = GetDC(window_->handle());
+        BitBlt(shown.dc(), 0, 0, width, height, dc, 0, 0, SRCCOPY);
+        ReleaseDC(window_->handle(), dc);
+        EXPECT_EQ(shown.firstDifference(expected), "") << where;
+    };
+    steps(4);
+    EXPECT_EQ(GuideMotion.GuideLeft, 4 * GuideStep);
+    compare("along the top");
+    // Near the right edge: the next steps go down, then back to the left.
+    GuideMotion.GuideLeft = width - layout::TPaper.width - 2;
+    steps(2 + layout::TPaper.height / GuideStep + 3);
+    EXPECT_EQ(GuideMotion.Phase, MoveLeft);
+    compare("down a row and back to the left");
+    EXPECT_EQ(paintsSent, 0);
+    EXPECT_EQ(GetUpdateRect(window_->handle(), nullptr, FALSE), FALSE);
+
+    // An expose paints the whole surface alike.
+    InvalidateRect(window_->handle(), nullptr, FALSE);
+    UpdateWindow(window_->handle());
+    EXPECT_EQ(paintsSent, 1);
+    compare("after a paint of the whole surface");
+    SetWindowLongPtrW(
+        window_->handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(windowsOwnProcedure));
 }
 
 TEST_F(WindowTest, ADisplayChangeAtRestLeavesTheWindowWhereItIs)

@@ -34,6 +34,8 @@ TfrmMain::TfrmMain(HINSTANCE instance)
     Timer1->onTickingChanged = [](bool ticking) {
         SetThreadExecutionState(ticking ? ES_CONTINUOUS | ES_DISPLAY_REQUIRED : ES_CONTINUOUS);
     };
+    Timer1->onLoopWaitsChanged = [this](bool waits) { frameWake_.setLoopWaits(waits); };
+    readScreenSize();
     createControls();
     applyScale(static_cast<int>(GetDpiForWindow(handle_)));
     centreOnPrimaryMonitor();
@@ -43,6 +45,7 @@ TfrmMain::TfrmMain(HINSTANCE instance)
 TfrmMain::~TfrmMain()
 {
     Timer1.reset();
+    runPainter_.end();
     if (handle_ != nullptr && IsWindow(handle_)) {
         DestroyWindow(handle_);
     }
@@ -178,6 +181,7 @@ LRESULT TfrmMain::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
         activated(LOWORD(wParam) != WA_INACTIVE);
         return 0;
     case WM_DPICHANGED: {
+        readScreenSize();
         applyScale(HIWORD(wParam));
         if (runMode_) {
             coverPrimaryMonitor();
@@ -194,6 +198,7 @@ LRESULT TfrmMain::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
         readFrameRate();
         [[fallthrough]];
     case WM_SETTINGCHANGE:
+        readScreenSize();
         if (runMode_) {
             coverPrimaryMonitor();
         }
@@ -211,6 +216,7 @@ LRESULT TfrmMain::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     case WM_DESTROY:
+        runPainter_.end();
         PostQuitMessage(0);
         return 0;
     default:
@@ -335,10 +341,29 @@ void TfrmMain::guideMoved()
 void TfrmMain::paintGuideNow()
 {
     const RECT guide = guideRect();
+    if (moveGuidePicture(guide)) {
+        return;
+    }
     // Only the old place and the new one; the paint records where it drew.
     InvalidateRect(handle_, &paintedGuide_, FALSE);
     InvalidateRect(handle_, &guide, FALSE);
     UpdateWindow(handle_);
+}
+
+bool TfrmMain::moveGuidePicture(const RECT &guide)
+{
+    // The hold's ring may lie over the guide: then the paint draws both.
+    if (!runPainter_.active() || holdRing_ || !IsRectEmpty(&paintedRing_)) {
+        return false;
+    }
+    runPainter_.prepare(SIZE { guideSize_.width, guideSize_.height },
+        scale_.apply(layout::GuidePenWidth), scale_.apply(layout::GuideHatchSpacing),
+        scale_.apply(1));
+    runPainter_.move(paintedGuide_, guide);
+    // The old place is black now, wherever the window was shown; a part of it that was covered
+    // is painted whole when it shows again.
+    paintedGuide_ = guide;
+    return true;
 }
 
 void TfrmMain::setPanelVisible(bool visible)
@@ -360,8 +385,10 @@ void TfrmMain::enterRunMode()
     }
     const LONG_PTR style = GetWindowLongPtrW(handle_, GWL_STYLE);
     SetWindowLongPtrW(handle_, GWL_STYLE, (style & ~WS_OVERLAPPEDWINDOW) | WS_POPUP);
+    readScreenSize();
     coverPrimaryMonitor();
     InvalidateRect(handle_, nullptr, TRUE);
+    runPainter_.begin(handle_);
 }
 
 MONITORINFO TfrmMain::primaryMonitor()
@@ -414,14 +441,22 @@ layout::Size TfrmMain::guideSize() const
 
 layout::Size TfrmMain::screenSize() const
 {
-    // Asked afresh at every tick: the display may change in the middle of a run.
-    return scale_.unitsIn(
-        layout::Size { GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN) });
+    return scale_.unitsIn(screenPixels_);
+}
+
+// Read when the display or its settings change, as they may in the middle of a run, and not at
+// every tick.
+void TfrmMain::readScreenSize()
+{
+    screenPixels_ = { GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN) };
 }
 
 void TfrmMain::guideStepped(bool runEnded)
 {
     frames_.stepped(runEnded);
+    if (runEnded) {
+        runPainter_.end();
+    }
 }
 
 int TfrmMain::speedPosition() const

@@ -4,8 +4,10 @@
 #include "frame_pacer.h"
 #include "hold_ring.h"
 #include "layout.h"
+#include "loop_wake_timer.h"
 #include "main_view.h"
 #include "main_window_handlers.h"
+#include "run_painter.h"
 #include "surface_click.h"
 #include "text_scale.h"
 #include "touch_hold_timer.h"
@@ -41,6 +43,12 @@ public:
     // Looks at an input message before it is dispatched, to the window or to any control of
     // it; true when it is to be dropped. `extraInfo` is GetMessageExtraInfo() for it.
     bool filterInput(const MSG &message, LPARAM extraInfo);
+
+    // For the program's message loop, which waits for the frame pacer's wake itself: the
+    // timeout of its wait, whether the wake is due once the wait timed out, and that it is.
+    DWORD frameWakeTimeout() const { return frameWake_.timeout(); }
+    bool frameWakeDue() const { return frameWake_.due(); }
+    void frameWakeFired() { frames_.wakeTimerFired(); }
 
     HWND Panel1 = nullptr;
     HWND Label1 = nullptr;
@@ -98,6 +106,9 @@ private:
     // Painting the guide at most once per display frame while it steps fast.
     void guideMoved();
     void paintGuideNow();
+    // The run's picture moved by one copy, outside WM_PAINT; false where it must be painted.
+    bool moveGuidePicture(const RECT &guide);
+    void readScreenSize();
     std::int64_t nanoseconds() const;
     static std::int64_t milliseconds();
     // The ring that shows a held touch's progress: where it is now, in client pixels.
@@ -119,6 +130,9 @@ private:
     layout::Size guideSize_ { layout::TPaper.width, layout::TPaper.height };
     // Where the guide was when its place was last painted.
     RECT paintedGuide_ {};
+    RunPainter runPainter_;
+    // The primary monitor's size in pixels, read again when the display or its settings change.
+    layout::Size screenPixels_ {};
     int reportedSpeed_ = layout::SpeedDefault;
     SurfaceClick surfaceClick_;
     StartDoubleClick doubleClick_;
@@ -129,7 +143,7 @@ private:
     RECT paintedRing_ {};
 
     LARGE_INTEGER counterFrequency_ {};
-    WindowTimer frameWake_ { handle_, window_ids::FrameTimer };
+    LoopWakeTimer frameWake_ { handle_, window_ids::FrameTimer, [this] { return nanoseconds(); } };
     FramePacer frames_ { frameWake_, [this] { return nanoseconds(); }, [this] { guideMoved(); } };
     WindowTimer holdWake_ { handle_, window_ids::HoldTimer };
     TouchHoldTimer hold_ { touchGuard(), holdWake_, milliseconds, [this] {

@@ -3,12 +3,23 @@
 #include "main.h"
 #include "run_timer.h"
 
+namespace
+{
+
+// After a tick the loop waits again at once, without looking into the queue: the wait wakes for
+// anything in it. But a timer that is due again at every wait would always win over the queue,
+// so after this many ticks in a row the queue is looked at anyway.
+constexpr int ticksBeforeLookingAtMessages = 8;
+
+} // namespace
+
 int RunMessageLoop(TfrmMain &window, const MessageLoopHooks &hooks)
 {
     window.Timer1->waitInLoop();
+    int ticksInARow = 0;
     for (;;) {
         MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        while (ticksInARow == 0 && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             if (message.message == WM_QUIT) {
                 return static_cast<int>(message.wParam);
             }
@@ -31,9 +42,14 @@ int RunMessageLoop(TfrmMain &window, const MessageLoopHooks &hooks)
         }
         HANDLE timer = window.Timer1->loopHandle();
         // Input already in the queue wakes the wait too, not only input that comes after it.
-        const DWORD woke = MsgWaitForMultipleObjectsEx(
-            timer != nullptr ? 1 : 0, &timer, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        // The frame pacer's wake is the wait's timeout.
+        const DWORD woke = MsgWaitForMultipleObjectsEx(timer != nullptr ? 1 : 0, &timer,
+            window.frameWakeTimeout(), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (woke == WAIT_TIMEOUT && window.frameWakeDue()) {
+            window.frameWakeFired();
+        }
         if (timer != nullptr && woke == WAIT_OBJECT_0 && window.Timer1->takeExpiration()) {
+            ticksInARow = (ticksInARow + 1) % ticksBeforeLookingAtMessages;
             if (hooks.onTick) {
                 hooks.onTick();
             }
@@ -44,6 +60,8 @@ int RunMessageLoop(TfrmMain &window, const MessageLoopHooks &hooks)
             if (hooks.done && hooks.done()) {
                 return 0;
             }
+        } else {
+            ticksInARow = 0;
         }
     }
 }

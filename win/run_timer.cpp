@@ -153,6 +153,9 @@ void RunTimer::setPosting(bool posting)
     if (changed_ != nullptr) {
         SetEvent(changed_);
     }
+    if (onLoopWaitsChanged) {
+        onLoopWaitsChanged(!posting);
+    }
 }
 
 DWORD WINAPI RunTimer::threadMain(void *timer)

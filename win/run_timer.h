@@ -70,6 +70,8 @@ public:
     };
     void enterModalLoop();
     void leaveModalLoop();
+    // Told whether the program's loop waits on the timer now (false while a modal loop runs).
+    std::function<void(bool)> onLoopWaitsChanged;
 
 private:
     void arm(int milliseconds) override;

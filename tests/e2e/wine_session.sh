@@ -13,7 +13,10 @@ wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 template=$WINEPREFIX
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all LANG=C.UTF-8
-cp -a "$template" "$WINEPREFIX"
+# Without the users' temporary folders: the core's tests make and remove folders there in the
+# original prefix meanwhile, and a copy that meets one vanishing would fail.
+mkdir -p "$WINEPREFIX"
+(cd "$template" && tar --exclude='./drive_c/users/*/Temp/*' -cf - .) | tar -xf - -C "$WINEPREFIX"
 # The copy gets a wine server of its own, not the one the original names.
 rm -f "$WINEPREFIX/wineserver"
 [[ -f "$WINEPREFIX/system.reg" ]] || fail "the prefix has no registry written out yet"
