@@ -51,12 +51,10 @@ guide_alone() {
     echo "$1: the guide alone, ${w}x${h} at $x,$y"
 }
 
-# A run at SPEED, covered by another window WAIT seconds after Start: at the slowest speed while
-# the guide walks, at the fastest once the run is over and the guide stands at the corner, where
-# only the answer to the X server's Expose can bring it back.
-check_run() {
-    local speed=$1 wait=$2 window started w h cover shared different
-    printf '[Wexmoor]\r\nSpeed=%d\r\n' "$speed" >"$work/wexmoor.INI"
+# The program at SPEED, started and its Start pressed.
+start_run() {
+    local window
+    printf '[Wexmoor]\r\nSpeed=%d\r\n' "$1" >"$work/wexmoor.INI"
     QT_SCALE_FACTOR=$scale "$work/wexmoor" </dev/null >"$work/program.log" 2>&1 &
     program_pid=$!
     pids+=($program_pid)
@@ -66,6 +64,14 @@ check_run() {
     started() { ! xprop -id "$window" WM_NAME | grep -q '"Wexmoor"'; }
     until_after started xdotool mousemove $((X + $(px 76))) $((Y + $(px 20))) click 1 ||
         fail "Start never took"
+}
+
+# A run at SPEED, covered by another window WAIT seconds after Start: at the slowest speed while
+# the guide walks, at the fastest once the run is over and the guide stands at the corner, where
+# only the answer to the X server's Expose can bring it back.
+check_run() {
+    local speed=$1 wait=$2 w h cover shared different
+    start_run "$speed"
     sleep "$wait"
     guide_alone "speed_${speed}_before" "picture_${speed}_before"
 
@@ -113,17 +119,8 @@ check_run() {
 # know it is there, though only the X server draws it. Clicked once it stands clear of the
 # place where the run began.
 check_click_on_guide() {
-    local window w h x y clear=
-    printf '[Wexmoor]\r\nSpeed=40\r\n' >"$work/wexmoor.INI"
-    QT_SCALE_FACTOR=$scale "$work/wexmoor" </dev/null >"$work/program.log" 2>&1 &
-    program_pid=$!
-    pids+=($program_pid)
-    window=$(wait_for_window Wexmoor) || fail "no window appeared"
-    sleep 0.5
-    read -r X Y _ < <(client_geometry "$window")
-    started() { ! xprop -id "$window" WM_NAME | grep -q '"Wexmoor"'; }
-    until_after started xdotool mousemove $((X + $(px 76))) $((Y + $(px 20))) click 1 ||
-        fail "Start never took"
+    local w h x y clear=
+    start_run 40
     for _ in $(seq 1200); do
         shot walking
         read -r w h x y < <(lit_box walking)
