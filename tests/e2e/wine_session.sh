@@ -14,9 +14,14 @@ wineserver=/usr/lib/wine/wineserver
 template=$WINEPREFIX
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all LANG=C.UTF-8
 # Without the users' temporary folders: the core's tests make and remove folders there in the
-# original prefix meanwhile, and a copy that meets one vanishing would fail.
+# original prefix meanwhile, and a copy that meets one vanishing would fail. For the same reason
+# a folder that changed while it was read (tar's status 1) is no failure; 2 is.
 mkdir -p "$WINEPREFIX"
-(cd "$template" && tar --exclude='./drive_c/users/*/Temp/*' -cf - .) | tar -xf - -C "$WINEPREFIX"
+(
+    cd "$template"
+    tar --exclude='./drive_c/users/*/Temp/*' --warning=no-file-changed --warning=no-file-removed \
+        -cf - . || (($? == 1))
+) | tar -xf - -C "$WINEPREFIX"
 # The copy gets a wine server of its own, not the one the original names.
 rm -f "$WINEPREFIX/wineserver"
 [[ -f "$WINEPREFIX/system.reg" ]] || fail "the prefix has no registry written out yet"
