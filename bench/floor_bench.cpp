@@ -319,6 +319,16 @@ void compare(const QString &floorProgram, int speed, int maxTicks, int rounds)
     printRatio("wexmoor, Qt paints / floor, per tick", qtPaints, floor, &Sample::perTick);
     printRatio("wexmoor / floor, per tick", ours, floor, &Sample::perTick);
     printRatio("wexmoor / floor, per frame", ours, floor, &Sample::perFrame);
+    if (whole) {
+        // The floor's window is made and mapped before it is measured: like for like, the run
+        // less the entry measured in the same round.
+        std::vector<Sample> afterEntry = ours;
+        for (std::size_t i = 0; i < afterEntry.size(); ++i) {
+            afterEntry[i].program -= samples[6][i].program;
+            afterEntry[i].xServer -= samples[6][i].xServer;
+        }
+        printRatio("wexmoor less its entry / floor", afterEntry, floor, &Sample::perTick);
+    }
     std::fflush(stdout);
 }
 
