@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -44,16 +45,44 @@ void GuideShape::paintEvent(QPaintEvent *)
     painter.drawPixmap(0, 0, picture());
 }
 
+bool GuideShape::pictureFitsTheGuide() const
+{
+    return !picture_.isNull() && pictureRatio_ == devicePixelRatioF() && pictureSize_ == size();
+}
+
 const QPixmap &GuideShape::picture()
 {
-    if (picture_.isNull() || pictureRatio_ != devicePixelRatioF() || pictureSize_ != size()
-        || pictureBackground_ != palette().color(QPalette::Window)) {
-        renderPicture();
+    const QColor background = palette().color(QPalette::Window);
+    if (!pictureFitsTheGuide() || pictureBackground_ != background) {
+        renderPicture(background);
     }
     return picture_;
 }
 
-void GuideShape::renderPicture()
+QImage GuideShape::lineMask()
+{
+    // The lines are the same on any background, so the picture as it stands serves, unless
+    // its background is as white as the lines.
+    if (!pictureFitsTheGuide() || pictureBackground_ == QColor(Qt::white)) {
+        renderPicture(Qt::black);
+    }
+    const QImage picture = picture_.toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb background = pictureBackground_.rgb();
+    const int width = picture.width(), height = picture.height();
+    QImage mask(width, height, QImage::Format_MonoLSB);
+    const qsizetype maskRow = mask.bytesPerLine();
+    uchar *bits = mask.bits();
+    for (int y = 0; y < height; ++y, bits += maskRow) {
+        const auto *pixels = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+        std::fill_n(bits, maskRow, uchar(0));
+        for (int x = 0; x < width; ++x) {
+            bits[x >> 3] |= uchar(pixels[x] != background) << (x & 7);
+        }
+    }
+    return mask;
+}
+
+void GuideShape::renderPicture(const QColor &background)
 {
     const qreal ratio = devicePixelRatioF();
     // Drawn again over the same pixels where only the background has changed (at Start and at
@@ -68,9 +97,11 @@ void GuideShape::renderPicture()
     ++pictureRenders_;
     // The window's surface is one plain colour, so the picture carries it between the lines and
     // is copied without blending.
-    pictureBackground_ = palette().color(QPalette::Window);
+    pictureBackground_ = background;
     picture_.fill(pictureBackground_);
 
+    // Without antialiasing every pixel is either a line's white or the background, which the
+    // line mask is taken by.
     QPainter painter(&picture_);
     // The hatch's lines run past the picture. Clipped first, they come out the same, ten times
     // as fast at a whole ratio.

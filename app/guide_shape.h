@@ -20,6 +20,10 @@ public:
     // The picture as it is painted, drawn afresh first if the guide has changed since.
     const QPixmap &picture();
 
+    // The picture's lines, one bit a device pixel, set where a line is (QImage::Format_MonoLSB).
+    // Taken from the picture as it was last drawn, on whatever background.
+    QImage lineMask();
+
     // How many times the picture has been drawn afresh since the guide was made.
     int pictureRenders() const { return pictureRenders_; }
 
@@ -28,7 +32,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void renderPicture();
+    bool pictureFitsTheGuide() const;
+    void renderPicture(const QColor &background);
 
     // Drawn once for each size, device pixel ratio and background, then only copied: the guide
     // moves on every tick of a run.

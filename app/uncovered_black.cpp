@@ -16,10 +16,12 @@ void FillUnpaintedWithBlack([[maybe_unused]] QWidget &window)
     if (connection == nullptr || window.windowHandle() == nullptr) {
         return;
     }
-    // Black in the true-colour visuals Qt's windows have.
-    const std::uint32_t black = 0;
-    xcb_change_window_attributes(
-        connection, static_cast<xcb_window_t>(window.winId()), XCB_CW_BACK_PIXEL, &black);
+    // Black in the true-colour visuals Qt's windows have. Nothing of the window's old picture is
+    // kept through a resize either: the server fills all of the grown window at once, instead
+    // of copying the old picture over and filling around it.
+    const std::uint32_t blackAndForget[] = { 0, XCB_GRAVITY_BIT_FORGET };
+    xcb_change_window_attributes(connection, static_cast<xcb_window_t>(window.winId()),
+        XCB_CW_BACK_PIXEL | XCB_CW_BIT_GRAVITY, blackAndForget);
     xcb_flush(connection);
 #endif
 }

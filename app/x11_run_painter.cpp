@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 namespace
@@ -55,36 +56,41 @@ std::vector<xcb_rectangle_t> uncovered(const QRect &old, const QRect &now)
     return bands;
 }
 
-// True where the window's pixels are 32-bit words of 8-bit red, green and blue, least
-// significant byte first, as a QImage of Format_RGB32 holds them on this machine.
-bool takesRgb32(xcb_connection_t *x, xcb_window_t window, std::uint8_t depth)
+// The pixel values of white and black in a true-colour visual, with any bits outside its
+// colours (the alpha of a 32-bit window) set in both.
+struct WhiteAndBlack {
+    std::uint32_t white, black;
+};
+
+std::optional<WhiteAndBlack> whiteAndBlackOf(
+    const xcb_setup_t *setup, xcb_visualid_t visual, std::uint8_t depth)
 {
-    const xcb_setup_t *setup = xcb_get_setup(x);
-    if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST || (depth != 24 && depth != 32)) {
-        return false;
-    }
-    bool wordPixels = false;
-    for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f)) {
-        wordPixels |= f.data->depth == depth && f.data->bits_per_pixel == 32;
-    }
-    xcb_get_window_attributes_reply_t *attributes
-        = xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, window), nullptr);
-    if (attributes == nullptr) {
-        return false;
-    }
-    const xcb_visualid_t visual = attributes->visual;
-    std::free(attributes);
-    bool rgb = false;
     for (auto s = xcb_setup_roots_iterator(setup); s.rem; xcb_screen_next(&s)) {
         for (auto d = xcb_screen_allowed_depths_iterator(s.data); d.rem; xcb_depth_next(&d)) {
             for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v)) {
-                rgb |= v.data->visual_id == visual && v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR
-                    && v.data->red_mask == 0xff0000 && v.data->green_mask == 0xff00
-                    && v.data->blue_mask == 0xff;
+                if (v.data->visual_id != visual || v.data->_class != XCB_VISUAL_CLASS_TRUE_COLOR) {
+                    continue;
+                }
+                const std::uint32_t all = depth >= 32 ? 0xffffffffu : (1u << depth) - 1;
+                const std::uint32_t colours
+                    = v.data->red_mask | v.data->green_mask | v.data->blue_mask;
+                return WhiteAndBlack { all, all & ~colours };
             }
         }
     }
-    return wordPixels && rgb;
+    return std::nullopt;
+}
+
+// The layout of the server's one-bit images as a QImage format, where there is one: bits in a
+// byte in the server's bit order, and bytes in order within a scanline unit wider than a byte.
+QImage::Format bitmapFormatOf(const xcb_setup_t *setup)
+{
+    const bool lowBitFirst = setup->bitmap_format_bit_order == XCB_IMAGE_ORDER_LSB_FIRST;
+    const bool lowByteFirst = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
+    if (setup->bitmap_format_scanline_unit != 8 && lowBitFirst != lowByteFirst) {
+        return QImage::Format_Invalid;
+    }
+    return lowBitFirst ? QImage::Format_MonoLSB : QImage::Format_Mono;
 }
 
 qint64 frameNanosecondsOf(const QWidget &window)
@@ -192,41 +198,76 @@ void X11RunPainter::end()
     window_.repaint();
 }
 
+bool X11RunPainter::windowTakesThePicture()
+{
+    if (checkedWindow_ == windowId_) {
+        return takesPicture_;
+    }
+    checkedWindow_ = windowId_;
+    takesPicture_ = false;
+    // Both asked at once: one round trip, once for each window.
+    const xcb_get_geometry_cookie_t geometryAsked = xcb_get_geometry(x_, windowId_);
+    const xcb_get_window_attributes_cookie_t attributesAsked
+        = xcb_get_window_attributes(x_, windowId_);
+    xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(x_, geometryAsked, nullptr);
+    xcb_get_window_attributes_reply_t *attributes
+        = xcb_get_window_attributes_reply(x_, attributesAsked, nullptr);
+    if (geometry != nullptr && attributes != nullptr) {
+        const xcb_setup_t *setup = xcb_get_setup(x_);
+        const auto pixels = whiteAndBlackOf(setup, attributes->visual, geometry->depth);
+        if (pixels && bitmapFormatOf(setup) != QImage::Format_Invalid) {
+            depth_ = geometry->depth;
+            white_ = pixels->white;
+            black_ = pixels->black;
+            takesPicture_ = true;
+        }
+    }
+    std::free(geometry);
+    std::free(attributes);
+    return takesPicture_;
+}
+
 bool X11RunPainter::uploadPicture()
 {
-    xcb_get_geometry_reply_t *geometry
-        = xcb_get_geometry_reply(x_, xcb_get_geometry(x_, windowId_), nullptr);
-    if (geometry == nullptr) {
+    if (!windowTakesThePicture()) {
         return false;
     }
-    const std::uint8_t depth = geometry->depth;
-    std::free(geometry);
-    if (!takesRgb32(x_, windowId_, depth)) {
-        return false;
+    // The picture is white lines on the surface's black: sent as one bit a pixel, which the
+    // server turns into the gc's foreground and background.
+    const xcb_setup_t *setup = xcb_get_setup(x_);
+    QImage lines = guide_.lineMask();
+    if (lines.format() != bitmapFormatOf(setup)) {
+        lines = lines.convertToFormat(bitmapFormatOf(setup));
     }
-    black_ = depth == 32 ? 0xff000000u : 0u;
-
-    const QImage image = guide_.picture().toImage().convertToFormat(QImage::Format_RGB32);
     picture_ = xcb_generate_id(x_);
-    xcb_create_pixmap(x_, depth, picture_, windowId_, image.width(), image.height());
+    xcb_create_pixmap(x_, depth_, picture_, windowId_, lines.width(), lines.height());
     gc_ = xcb_generate_id(x_);
     // No NoExpose event for every copy.
-    const std::uint32_t values[] = { black_, 0 };
-    xcb_create_gc(x_, gc_, picture_, XCB_GC_FOREGROUND | XCB_GC_GRAPHICS_EXPOSURES, values);
+    const std::uint32_t values[] = { white_, black_, 0 };
+    xcb_create_gc(x_, gc_, picture_,
+        XCB_GC_FOREGROUND | XCB_GC_BACKGROUND | XCB_GC_GRAPHICS_EXPOSURES, values);
+    const int pad = setup->bitmap_format_scanline_pad;
+    const int bytesPerRow = (lines.width() + pad - 1) / pad * pad / 8;
     // In bands that stay well inside the smallest request an X server takes.
-    const int bytesPerRow = image.width() * 4;
     const int rowsPerBand = std::max(1, 64 * 1024 / bytesPerRow);
-    for (int top = 0; top < image.height(); top += rowsPerBand) {
-        const int rows = std::min(rowsPerBand, image.height() - top);
-        std::vector<std::uint8_t> band(std::size_t(bytesPerRow) * rows);
-        for (int row = 0; row < rows; ++row) {
-            std::copy_n(image.constScanLine(top + row), bytesPerRow,
-                band.begin() + std::ptrdiff_t(row) * bytesPerRow);
+    std::vector<std::uint8_t> band;
+    for (int top = 0; top < lines.height(); top += rowsPerBand) {
+        const int rows = std::min(rowsPerBand, lines.height() - top);
+        const std::uint8_t *data = lines.constScanLine(top);
+        if (lines.bytesPerLine() != bytesPerRow) {
+            band.resize(std::size_t(bytesPerRow) * rows);
+            for (int row = 0; row < rows; ++row) {
+                std::copy_n(lines.constScanLine(top + row), bytesPerRow,
+                    band.begin() + std::ptrdiff_t(row) * bytesPerRow);
+            }
+            data = band.data();
         }
-        xcb_put_image(x_, XCB_IMAGE_FORMAT_Z_PIXMAP, picture_, gc_, image.width(), rows, 0, top, 0,
-            depth, std::uint32_t(band.size()), band.data());
+        xcb_put_image(x_, XCB_IMAGE_FORMAT_XY_BITMAP, picture_, gc_, lines.width(), rows, 0, top, 0,
+            1, std::uint32_t(bytesPerRow) * rows, data);
     }
-    wanted_ = QRect(0, 0, image.width(), image.height());
+    // From here the gc fills what the guide uncovers.
+    xcb_change_gc(x_, gc_, XCB_GC_FOREGROUND, &black_);
+    wanted_ = QRect(0, 0, lines.width(), lines.height());
     wantedUnits_ = guide_.pos();
     return true;
 }

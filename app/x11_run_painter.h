@@ -57,6 +57,9 @@ protected:
 private:
     X11RunPainter(QWidget &window, GuideShape &guide, xcb_connection_t *connection);
 
+    // Whether the window's pixels are true colour and the server's one-bit images a layout the
+    // picture can be sent in; asked of the server once for each window.
+    bool windowTakesThePicture();
     bool uploadPicture();
     void releasePicture();
     void drawFrame();
@@ -70,6 +73,10 @@ private:
     std::uint32_t windowId_ = 0;
     std::uint32_t picture_ = 0;
     std::uint32_t gc_ = 0;
+    std::uint32_t checkedWindow_ = 0;
+    bool takesPicture_ = false;
+    std::uint8_t depth_ = 0;
+    std::uint32_t white_ = 0;
     std::uint32_t black_ = 0;
     qreal ratio_ = 1;
     bool active_ = false;

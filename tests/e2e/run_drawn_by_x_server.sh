@@ -2,7 +2,8 @@
 # Starts the real program, presses Start and checks that the run is drawn by the X server: the
 # program holds no shared buffer the size of the screen while the guide walks, not even in a run
 # begun again from the panel, and a window mapped over the guide and taken away again leaves the
-# guide whole, the very same picture, and nothing else lit. A click on the guide does nothing.
+# guide whole, the very same picture, and nothing else lit. The picture is the one Qt paints. A
+# click on the guide does nothing.
 #
 #   run_drawn_by_x_server.sh PROGRAM [--scale FACTOR]
 set -euo pipefail
@@ -138,9 +139,23 @@ check_click_on_guide() {
     wait "$program_pid" 2>/dev/null || true
 }
 
+# The picture the X server is given is the very picture Qt paints where it paints the run itself.
+check_same_as_qt_paints() {
+    local different
+    WEXMOOR_X11_RUN_PAINTER=0 start_run 200
+    sleep 0.5
+    guide_alone qt_paints picture_qt_paints
+    different=$(compare -metric AE "$work/picture_200_before.png" "$work/picture_qt_paints.png" \
+        null: 2>&1 || true)
+    [[ $different == 0 ]] || fail "the X server's guide differs from Qt's in $different pixels"
+    kill "$program_pid"
+    wait "$program_pid" 2>/dev/null || true
+}
+
 cp "$program" "$work/wexmoor"
 convert -size "$((screen_w - 100))x$((screen_h - 100))" xc:white "$work/cover.png"
 check_run 200 0.5
 check_run 1 2
+check_same_as_qt_paints
 check_click_on_guide
 echo "PASS: scale $scale"
