@@ -11,7 +11,9 @@
 //   wexmoor            the real main window in a run as it is shipped
 //
 // Whole runs are measured from the click on Start, so they include entering run mode; that
-// entry is also measured on its own, with the shared memory the run holds. The scale is the
+// entry is also measured on its own, with the shared memory the run holds, beside the floor's
+// entry: floor_window turning a window of the program's size at rest into the black surface
+// with the guide in its corner, the least a Start costs. The scale is the
 // process's own (QT_SCALE_FACTOR); the floor draws at the same scale.
 //
 //   floor_bench FLOOR_WINDOW [ROUNDS]
@@ -129,15 +131,16 @@ double sharedMemoryKb()
     return kb;
 }
 
+// floor_window as it is, or in one of its modes ("timer", "entry").
 Sample floorWindow(const QString &program, int speed, int maxTicks, qint64 frameNanoseconds,
-    bool timerOnly = false)
+    const QString &mode = QString())
 {
     QProcess floor;
     QStringList arguments { QString::number(speed),
         QString::number(maxTicks == wholeRun ? 0 : maxTicks), QString::number(frameNanoseconds),
         QString::number(scale()) };
-    if (timerOnly) {
-        arguments << QStringLiteral("timer");
+    if (!mode.isEmpty()) {
+        arguments << mode;
     }
     floor.start(program, arguments);
     Sample sample;
@@ -266,7 +269,7 @@ void compare(const QString &floorProgram, int speed, int maxTicks, int rounds)
     // In this order in the table; measured in an order that turns from round to round.
     const std::vector<std::pair<const char *, std::function<Sample()>>> subjects {
         { "bare timerfd loop",
-            [&] { return floorWindow(floorProgram, speed, maxTicks, frame, true); } },
+            [&] { return floorWindow(floorProgram, speed, maxTicks, frame, "timer"); } },
         { "timer only", [&] { return timerOnly(speed, maxTicks); } },
         { "floor (xcb copy and fill)",
             [&] { return floorWindow(floorProgram, speed, maxTicks, frame); } },
@@ -274,8 +277,10 @@ void compare(const QString &floorProgram, int speed, int maxTicks, int rounds)
         { "wexmoor", [&] { return wexmoor(speed, maxTicks, true); } },
         { "entry, Qt paints", [&] { return entry(speed, false); } },
         { "entry", [&] { return entry(speed, true); } },
+        { "floor's entry",
+            [&] { return floorWindow(floorProgram, speed, maxTicks, frame, "entry"); } },
     };
-    const std::size_t measured = whole ? subjects.size() : subjects.size() - 2;
+    const std::size_t measured = whole ? subjects.size() : subjects.size() - 3;
     std::vector<std::vector<Sample>> samples(subjects.size());
     for (int round = 0; round < rounds; ++round) {
         for (std::size_t i = 0; i < measured; ++i) {
@@ -293,11 +298,16 @@ void compare(const QString &floorProgram, int speed, int maxTicks, int rounds)
         const std::vector<Sample> &runs = samples[s];
         const bool isEntry = s >= 5;
         if (isEntry) {
-            std::printf("  %-26s %5s %6s  %-20s %-20s %-20s %-22s %.0f\n", subjects[s].first, "",
-                "", microseconds(figureOf(runs, [](const Sample &x) { return x.program; })).c_str(),
+            // The floor shares no memory with the server.
+            const QString shared = s == 7
+                ? QString()
+                : QString::number(
+                    figureOf(runs, [](const Sample &x) { return x.sharedKb; }).median, 'f', 0);
+            std::printf("  %-26s %5s %6s  %-20s %-20s %-20s %-22s %s\n", subjects[s].first, "", "",
+                microseconds(figureOf(runs, [](const Sample &x) { return x.program; })).c_str(),
                 microseconds(figureOf(runs, [](const Sample &x) { return x.xServer; })).c_str(),
                 microseconds(figureOf(runs, std::mem_fn(&Sample::perTick))).c_str(), "(each Start)",
-                figureOf(runs, [](const Sample &x) { return x.sharedKb; }).median);
+                qPrintable(shared));
             continue;
         }
         const Figure frames = figureOf(runs, [](const Sample &x) { return double(x.frames); });
@@ -328,6 +338,14 @@ void compare(const QString &floorProgram, int speed, int maxTicks, int rounds)
             afterEntry[i].xServer -= samples[6][i].xServer;
         }
         printRatio("wexmoor less its entry / floor", afterEntry, floor, &Sample::perTick);
+        // And the floor with its own entry, the least a Start costs, beside the whole run.
+        std::vector<Sample> floorFromStart = floor;
+        for (std::size_t i = 0; i < floorFromStart.size(); ++i) {
+            floorFromStart[i].program += samples[7][i].program;
+            floorFromStart[i].xServer += samples[7][i].xServer;
+        }
+        printRatio("wexmoor / floor, both from Start", ours, floorFromStart, &Sample::perTick);
+        printRatio("entry / floor's entry", samples[6], samples[7], &Sample::perTick);
     }
     std::fflush(stdout);
 }

@@ -3,11 +3,13 @@
 // come from the same stepper and a timerfd, and frames are paced by the program's own frame
 // pacer: at most one in each slot of a grid of display frames, on the first step in a new slot.
 //
-//   floor_window SPEED TICKS FRAME_NANOSECONDS [SCALE [timer]]
+//   floor_window SPEED TICKS FRAME_NANOSECONDS [SCALE [timer|entry]]
 //
 // TICKS 0 means a whole run. At a SCALE other than 1 the guide steps in units of the scaled
 // screen and is drawn that much larger, as the program is at that scale. With `timer`, the same
-// timerfd loop steps the stepper and draws nothing: the bare cost of the ticks. Prints one line:
+// timerfd loop steps the stepper and draws nothing: the bare cost of the ticks. With `entry`, a
+// window of the size the program has at rest turns into the black surface over the whole screen
+// with the guide in its corner, and nothing more: the least a Start costs. Prints one line:
 // ticks, frames drawn, this program's CPU seconds, the X server's CPU seconds
 // (WEXMOOR_BENCH_XSERVER_PID) and the wall-clock seconds of the run.
 #include "cpu_time.h"
@@ -142,6 +144,80 @@ struct Floor {
     }
 };
 
+void waitForExpose(xcb_connection_t *x)
+{
+    xcb_flush(x);
+    for (;;) {
+        xcb_generic_event_t *event = xcb_wait_for_event(x);
+        const bool exposed = event == nullptr || (event->response_type & 0x7f) == XCB_EXPOSE;
+        std::free(event);
+        if (exposed) {
+            return;
+        }
+    }
+}
+
+// A window at rest, the size of the program's and filled with a grey of its own, made black,
+// as large as the screen and given the guide; measured from the first request to the answer
+// after the guide's first frame.
+xcb_window_t windowAtRest(xcb_connection_t *x, const xcb_screen_t *screen)
+{
+    const std::uint32_t grey = 0xc0c0c0;
+    const std::uint32_t restValues[] = { grey, XCB_EVENT_MASK_EXPOSURE };
+    const int restWidth = devicePixels(layout::AssumedClientSize.width);
+    const int restHeight = devicePixels(layout::AssumedClientSize.height);
+    const xcb_window_t window = xcb_generate_id(x);
+    xcb_create_window(x, XCB_COPY_FROM_PARENT, window, screen->root,
+        (screen->width_in_pixels - restWidth) / 2, (screen->height_in_pixels - restHeight) / 2,
+        restWidth, restHeight, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+        XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, restValues);
+    xcb_map_window(x, window);
+    waitForExpose(x);
+    return window;
+}
+
+void coverTheScreen(xcb_connection_t *x, const xcb_screen_t *screen, xcb_window_t window)
+{
+    const std::uint32_t runValues[] = { screen->black_pixel, XCB_GRAVITY_BIT_FORGET };
+    xcb_change_window_attributes(x, window, XCB_CW_BACK_PIXEL | XCB_CW_BIT_GRAVITY, runValues);
+    const std::uint32_t whole[] = { 0, 0, screen->width_in_pixels, screen->height_in_pixels };
+    xcb_configure_window(x, window,
+        XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
+            | XCB_CONFIG_WINDOW_HEIGHT,
+        whole);
+}
+
+int measureEntry(xcb_connection_t *x, const xcb_screen_t *screen)
+{
+    // The X server's first screen-sized window for a new client costs it two or three times what
+    // every later one does; the program's own entries are measured in a process that has had
+    // such windows before.
+    const xcb_window_t first = windowAtRest(x, screen);
+    coverTheScreen(x, screen, first);
+    xcb_destroy_window(x, first);
+    roundTrip(x);
+
+    Floor floor { x, windowAtRest(x, screen), xcb_generate_id(x), xcb_generate_id(x),
+        rect(0, 0, 0, 0) };
+    roundTrip(x);
+    usleep(200'000);
+
+    const std::int64_t wall0 = nowNanoseconds();
+    const double cpu0 = cpuSecondsOfThisProcess(), x0 = cpuSecondsOf(xServerPid());
+    coverTheScreen(x, screen, floor.window);
+    xcb_create_gc(x, floor.black, floor.window, XCB_GC_FOREGROUND, &screen->black_pixel);
+    const xcb_gcontext_t white = xcb_generate_id(x);
+    xcb_create_gc(x, white, floor.window, XCB_GC_FOREGROUND, &screen->white_pixel);
+    xcb_create_pixmap(x, screen->root_depth, floor.picture, floor.window, guideWidth, guideHeight);
+    drawPicture(x, floor.picture, floor.black, white);
+    floor.draw(0, 0);
+    roundTrip(x);
+    const double cpu = cpuSecondsOfThisProcess() - cpu0, xServer = cpuSecondsOf(xServerPid()) - x0;
+    std::printf("1 1 %.6f %.6f %.6f\n", cpu, xServer, (nowNanoseconds() - wall0) / 1e9);
+    xcb_disconnect(x);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -155,6 +231,7 @@ int main(int argc, char *argv[])
     const std::int64_t framePeriod = std::atoll(argv[3]);
     scale = argc > 4 ? std::max(0.1, std::atof(argv[4])) : 1.0;
     const bool timerOnly = argc > 5 && std::string(argv[5]) == "timer";
+    const bool entryOnly = argc > 5 && std::string(argv[5]) == "entry";
     guideWidth = devicePixels(layout::TPaper.width);
     guideHeight = devicePixels(layout::TPaper.height);
 
@@ -164,6 +241,9 @@ int main(int argc, char *argv[])
         return 1;
     }
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(x)).data;
+    if (entryOnly) {
+        return measureEntry(x, screen);
+    }
     // The stepper's screen, in the scaled units the program steps in.
     const int width = int(screen->width_in_pixels / scale + 0.5);
     const int height = int(screen->height_in_pixels / scale + 0.5);
@@ -179,15 +259,7 @@ int main(int argc, char *argv[])
     xcb_create_pixmap(x, screen->root_depth, floor.picture, floor.window, guideWidth, guideHeight);
     drawPicture(x, floor.picture, floor.black, white);
     xcb_map_window(x, floor.window);
-    xcb_flush(x);
-    for (;;) {
-        xcb_generic_event_t *event = xcb_wait_for_event(x);
-        const bool exposed = event == nullptr || (event->response_type & 0x7f) == XCB_EXPOSE;
-        std::free(event);
-        if (exposed) {
-            break;
-        }
-    }
+    waitForExpose(x);
     floor.draw(0, 0);
     roundTrip(x);
     // Settled as the Qt window is before its run is measured.
