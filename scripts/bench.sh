@@ -33,8 +33,11 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" </dev/null \
-    >/dev/null 2>&1 &
+# No screen saver: one that set in after ten minutes without input would blank the screen and
+# paint it again, and the X server's CPU for it would fall on whatever was being measured.
+no_saver=(-s 0 -dpms)
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp "${no_saver[@]}" 3>"$work/display" \
+    </dev/null >/dev/null 2>&1 &
 xserver=$!
 for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.05; done
 export DISPLAY=":$(cat "$work/display")"
@@ -53,8 +56,8 @@ echo "Start-up and memory:"
 # own, so that the X server's CPU is counted for that screen alone.
 for size in ${WEXMOOR_BENCH_SIZES:-640x480 1024x768 1920x1080 3840x2160}; do
     rm -f "$work/display-$size"
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display-$size" </dev/null \
-        >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp "${no_saver[@]}" \
+        3>"$work/display-$size" </dev/null >/dev/null 2>&1 &
     sized_server=$!
     for _ in $(seq 100); do [[ -s "$work/display-$size" ]] && break; sleep 0.05; done
     for scale in ${WEXMOOR_BENCH_SCALES:-1 1.5}; do
