@@ -1,6 +1,7 @@
 #include "x11_run_painter.h"
 
 #include "guide_shape.h"
+#include "uncovered_strips.h"
 
 #include <QBackingStore>
 #include <QCoreApplication>
@@ -22,38 +23,9 @@
 namespace
 {
 
-xcb_rectangle_t rectangleOf(const QRect &r)
+layout::Box boxOf(const QRect &r)
 {
-    return { std::int16_t(r.x()), std::int16_t(r.y()), std::uint16_t(r.width()),
-        std::uint16_t(r.height()) };
-}
-
-// What of `old` the guide at `now` no longer covers: at most four bands.
-std::vector<xcb_rectangle_t> uncovered(const QRect &old, const QRect &now)
-{
-    if (old.isEmpty()) {
-        return {};
-    }
-    if (!old.intersects(now)) {
-        return { rectangleOf(old) };
-    }
-    std::vector<xcb_rectangle_t> bands;
-    const int oldBottom = old.y() + old.height(), nowBottom = now.y() + now.height();
-    const int oldRight = old.x() + old.width(), nowRight = now.x() + now.width();
-    if (now.y() > old.y()) {
-        bands.push_back(rectangleOf(QRect(old.x(), old.y(), old.width(), now.y() - old.y())));
-    }
-    if (nowBottom < oldBottom) {
-        bands.push_back(rectangleOf(QRect(old.x(), nowBottom, old.width(), oldBottom - nowBottom)));
-    }
-    const int top = std::max(old.y(), now.y()), bottom = std::min(oldBottom, nowBottom);
-    if (now.x() > old.x()) {
-        bands.push_back(rectangleOf(QRect(old.x(), top, now.x() - old.x(), bottom - top)));
-    }
-    if (nowRight < oldRight) {
-        bands.push_back(rectangleOf(QRect(nowRight, top, oldRight - nowRight, bottom - top)));
-    }
-    return bands;
+    return { r.x(), r.y(), r.width(), r.height() };
 }
 
 // The pixel values of white and black in a true-colour visual, with any bits outside its
@@ -309,9 +281,16 @@ void X11RunPainter::drawFrame()
     }
     xcb_copy_area(x_, picture_, windowId_, gc_, 0, 0, std::int16_t(wanted_.x()),
         std::int16_t(wanted_.y()), std::uint16_t(wanted_.width()), std::uint16_t(wanted_.height()));
-    const std::vector<xcb_rectangle_t> bands = uncovered(shown_, wanted_);
-    if (!bands.empty()) {
-        xcb_poly_fill_rectangle(x_, windowId_, gc_, std::uint32_t(bands.size()), bands.data());
+    xcb_rectangle_t bands[4];
+    std::uint32_t count = 0;
+    for (const layout::Box &strip : UncoveredBy(boxOf(shown_), boxOf(wanted_))) {
+        if (strip.width > 0 && strip.height > 0) {
+            bands[count++] = { std::int16_t(strip.left), std::int16_t(strip.top),
+                std::uint16_t(strip.width), std::uint16_t(strip.height) };
+        }
+    }
+    if (count > 0) {
+        xcb_poly_fill_rectangle(x_, windowId_, gc_, count, bands);
     }
     xcb_flush(x_);
     shown_ = wanted_;

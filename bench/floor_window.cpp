@@ -16,6 +16,7 @@
 #include "frame_pacer.h"
 #include "guide_motion.h"
 #include "layout.h"
+#include "uncovered_strips.h"
 
 #include <xcb/xcb.h>
 
@@ -81,31 +82,6 @@ xcb_rectangle_t rect(int left, int top, int width, int height)
     return { std::int16_t(left), std::int16_t(top), std::uint16_t(width), std::uint16_t(height) };
 }
 
-// What of `old` the guide at `now` no longer covers: at most four bands.
-std::vector<xcb_rectangle_t> uncovered(const xcb_rectangle_t &old, const xcb_rectangle_t &now)
-{
-    const int oldRight = old.x + old.width, oldBottom = old.y + old.height;
-    const int nowRight = now.x + now.width, nowBottom = now.y + now.height;
-    if (nowRight <= old.x || now.x >= oldRight || nowBottom <= old.y || now.y >= oldBottom) {
-        return { old };
-    }
-    std::vector<xcb_rectangle_t> bands;
-    if (now.y > old.y) {
-        bands.push_back(rect(old.x, old.y, old.width, now.y - old.y));
-    }
-    if (nowBottom < oldBottom) {
-        bands.push_back(rect(old.x, nowBottom, old.width, oldBottom - nowBottom));
-    }
-    const int top = std::max<int>(old.y, now.y), bottom = std::min(oldBottom, nowBottom);
-    if (now.x > old.x) {
-        bands.push_back(rect(old.x, top, now.x - old.x, bottom - top));
-    }
-    if (nowRight < oldRight) {
-        bands.push_back(rect(nowRight, top, oldRight - nowRight, bottom - top));
-    }
-    return bands;
-}
-
 // The guide's picture: a white 3-pixel frame around a white diagonal hatch, black between.
 void drawPicture(
     xcb_connection_t *x, xcb_pixmap_t picture, xcb_gcontext_t black, xcb_gcontext_t white)
@@ -136,8 +112,15 @@ struct Floor {
     {
         const xcb_rectangle_t now = rect(left, top, guideWidth, guideHeight);
         xcb_copy_area(x, picture, window, black, 0, 0, now.x, now.y, now.width, now.height);
-        const std::vector<xcb_rectangle_t> bands = uncovered(shown, now);
-        xcb_poly_fill_rectangle(x, window, black, bands.size(), bands.data());
+        xcb_rectangle_t bands[4];
+        std::uint32_t count = 0;
+        for (const layout::Box &strip : UncoveredBy({ shown.x, shown.y, shown.width, shown.height },
+                 { now.x, now.y, now.width, now.height })) {
+            if (strip.width > 0 && strip.height > 0) {
+                bands[count++] = rect(strip.left, strip.top, strip.width, strip.height);
+            }
+        }
+        xcb_poly_fill_rectangle(x, window, black, count, bands);
         xcb_flush(x);
         shown = now;
         ++frames;

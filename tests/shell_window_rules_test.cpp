@@ -1,7 +1,8 @@
 // The rules both front-ends follow for the resting window's size and place, the run surface's
-// size at fractional scales, and a double click on Start.
+// size at fractional scales, a double click on Start, and what a frame of a run leaves to fill.
 #include "double_click.h"
 #include "run_surface.h"
+#include "uncovered_strips.h"
 #include "window_frame.h"
 
 #include <gtest/gtest.h>
@@ -232,5 +233,63 @@ TEST(StartDoubleClickTest, OnlyTheClickingPressCounts)
     EXPECT_FALSE(rule.surfacePressBelongsToStart(10, 10, 3100));
     EXPECT_TRUE(rule.surfacePressBelongsToStart(200, 10, 3100));
 }
+
+// --- What a frame of a run leaves to fill ---
+
+struct MoveCase {
+    std::string name;
+    layout::Box before;
+    layout::Box place;
+    int strips;
+};
+
+void PrintTo(const MoveCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class UncoveredStripsTest : public testing::TestWithParam<MoveCase>
+{
+};
+
+bool inside(const layout::Box &b, int x, int y)
+{
+    return x >= b.left && x < b.left + b.width && y >= b.top && y < b.top + b.height;
+}
+
+// Every pixel of the old place outside the new one is in exactly one strip, and no other pixel
+// is in any.
+TEST_P(UncoveredStripsTest, CoverWhatTheGuideLeftOnceAndNothingElse)
+{
+    const MoveCase &c = GetParam();
+    const UncoveredStrips left = UncoveredBy(c.before, c.place);
+    int strips = 0;
+    for (const layout::Box &strip : left) {
+        strips += strip.width > 0 && strip.height > 0 ? 1 : 0;
+    }
+    EXPECT_EQ(strips, c.strips);
+    for (int y = -5; y < 60; ++y) {
+        for (int x = -5; x < 60; ++x) {
+            int covering = 0;
+            for (const layout::Box &strip : left) {
+                covering += inside(strip, x, y) ? 1 : 0;
+            }
+            const int wanted = inside(c.before, x, y) && !inside(c.place, x, y) ? 1 : 0;
+            ASSERT_EQ(covering, wanted) << "at " << x << "," << y;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, UncoveredStripsTest,
+    testing::Values(MoveCase { "a_step_to_the_right", { 0, 0, 30, 20 }, { 5, 0, 30, 20 }, 1 },
+        MoveCase { "a_step_to_the_left", { 10, 0, 30, 20 }, { 5, 0, 30, 20 }, 1 },
+        MoveCase { "a_step_down", { 10, 0, 30, 20 }, { 10, 5, 30, 20 }, 1 },
+        MoveCase { "down_and_left_in_one_frame", { 10, 5, 30, 20 }, { 5, 10, 30, 20 }, 2 },
+        MoveCase { "a_smaller_picture_inside", { 0, 0, 50, 50 }, { 10, 10, 10, 10 }, 4 },
+        MoveCase { "far_away", { 0, 0, 20, 20 }, { 30, 30, 20, 20 }, 1 },
+        MoveCase { "touching_edges", { 0, 0, 20, 20 }, { 20, 0, 20, 20 }, 1 },
+        MoveCase { "the_same_place", { 5, 5, 20, 20 }, { 5, 5, 20, 20 }, 0 },
+        MoveCase { "nothing_shown_before", {}, { 5, 5, 20, 20 }, 0 }),
+    [](const testing::TestParamInfo<MoveCase> &info) { return info.param.name; });
 
 } // namespace

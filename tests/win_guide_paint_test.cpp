@@ -1,5 +1,6 @@
 #include "guide_paint.h"
 #include "hold_ring_paint.h"
+#include "win_pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -70,30 +71,10 @@ public:
 
     explicit RingPicture(int filled, int steps)
     {
-        BITMAPINFO info {};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = size;
-        info.bmiHeader.biHeight = -size;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        void *bits = nullptr;
-        dc_ = CreateCompatibleDC(nullptr);
-        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        old_ = SelectObject(dc_, bitmap_);
-        pixels_ = static_cast<const DWORD *>(bits);
         const RECT all { 0, 0, size, size };
-        FillRect(dc_, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-        PaintHoldRing(dc_, size / 2, size / 2, 30, 5, filled, steps);
-        GdiFlush();
+        FillRect(pixels_.dc(), &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        PaintHoldRing(pixels_.dc(), size / 2, size / 2, 30, 5, filled, steps);
     }
-    ~RingPicture()
-    {
-        SelectObject(dc_, old_);
-        DeleteObject(bitmap_);
-        DeleteDC(dc_);
-    }
-    RingPicture(const RingPicture &) = delete;
-    RingPicture &operator=(const RingPicture &) = delete;
 
     // Counts pixels of a colour in a quarter: 0 top right, 1 bottom right, 2 bottom left,
     // 3 top left, clockwise from the top as the ring fills.
@@ -104,17 +85,14 @@ public:
         int n = 0;
         for (int y = y0; y < y0 + size / 2; ++y) {
             for (int x = x0; x < x0 + size / 2; ++x) {
-                n += (pixels_[y * size + x] & 0xFFFFFF) == colour ? 1 : 0;
+                n += pixels_.at(x, y) == colour ? 1 : 0;
             }
         }
         return n;
     }
 
 private:
-    HDC dc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ old_ = nullptr;
-    const DWORD *pixels_ = nullptr;
+    Pixels pixels_ { size, size };
 };
 
 constexpr DWORD white = 0xFFFFFF;

@@ -9,13 +9,3 @@ RECT GuideLeftOnScreen(const RECT &before, bool beforeErased, const RECT &drawn)
 
 // True when the rectangle lies wholly inside the region (an empty one always does).
 bool WholeIn(const RECT &rect, HRGN region);
-
-// What of `before` lies outside `place`, as up to four rectangles that do not overlap: the
-// bands above and below `place`, and the pieces left and right of it between them. Empty
-// rectangles stand for none.
-struct Uncovered {
-    RECT strips[4] {};
-    const RECT *begin() const { return strips; }
-    const RECT *end() const { return strips + 4; }
-};
-Uncovered UncoveredBy(const RECT &before, const RECT &place);

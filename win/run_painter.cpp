@@ -1,7 +1,7 @@
 #include "run_painter.h"
 
 #include "guide_paint.h"
-#include "painted_guide.h"
+#include "uncovered_strips.h"
 
 RunPainter::~RunPainter()
 {
@@ -71,10 +71,12 @@ void RunPainter::move(const RECT &before, const RECT &place)
     }
     BitBlt(dc_, place.left, place.top, place.right - place.left, place.bottom - place.top,
         pictureDc_, 0, 0, SRCCOPY);
-    for (const RECT &strip : UncoveredBy(before, place)) {
-        if (!IsRectEmpty(&strip)) {
-            PatBlt(dc_, strip.left, strip.top, strip.right - strip.left, strip.bottom - strip.top,
-                BLACKNESS);
+    const auto box = [](const RECT &r) {
+        return layout::Box { r.left, r.top, r.right - r.left, r.bottom - r.top };
+    };
+    for (const layout::Box &strip : UncoveredBy(box(before), box(place))) {
+        if (strip.width > 0 && strip.height > 0) {
+            PatBlt(dc_, strip.left, strip.top, strip.width, strip.height, BLACKNESS);
         }
     }
 }
