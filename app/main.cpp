@@ -61,6 +61,9 @@ void TfrmMain::setPanelVisible(bool visible)
 
 void TfrmMain::enterRunMode()
 {
+    if (runPainter_) {
+        runPainter_->askWindowFormat();
+    }
     QPalette look = palette();
     look.setColor(QPalette::Window, Qt::black);
     setPalette(look);

@@ -110,6 +110,7 @@ X11RunPainter::~X11RunPainter()
 {
     QCoreApplication::instance()->removeNativeEventFilter(this);
     releasePicture();
+    forgetQuestions();
 }
 
 void X11RunPainter::begin(const QSize &shownBefore)
@@ -170,20 +171,46 @@ void X11RunPainter::end()
     window_.repaint();
 }
 
+void X11RunPainter::askWindowFormat()
+{
+    // Asking for the id of a window not made yet would make it, before its run's flags are set.
+    if (window_.windowHandle() == nullptr || !window_.testAttribute(Qt::WA_WState_Created)) {
+        return;
+    }
+    const auto id = std::uint32_t(window_.winId());
+    if (id == checkedWindow_ || id == askedWindow_) {
+        return;
+    }
+    forgetQuestions();
+    // Both at once: their answers come back together.
+    askedWindow_ = id;
+    geometryAsked_ = xcb_get_geometry(x_, id).sequence;
+    attributesAsked_ = xcb_get_window_attributes(x_, id).sequence;
+}
+
+void X11RunPainter::forgetQuestions()
+{
+    if (askedWindow_ != 0) {
+        xcb_discard_reply(x_, geometryAsked_);
+        xcb_discard_reply(x_, attributesAsked_);
+        askedWindow_ = 0;
+    }
+}
+
 bool X11RunPainter::windowTakesThePicture()
 {
     if (checkedWindow_ == windowId_) {
         return takesPicture_;
     }
+    // Asked now unless asked as the Start began, of this window (Qt may have made a new one).
+    askWindowFormat();
+    askedWindow_ = 0;
     checkedWindow_ = windowId_;
     takesPicture_ = false;
-    // Both asked at once: one round trip, once for each window.
-    const xcb_get_geometry_cookie_t geometryAsked = xcb_get_geometry(x_, windowId_);
-    const xcb_get_window_attributes_cookie_t attributesAsked
-        = xcb_get_window_attributes(x_, windowId_);
-    xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(x_, geometryAsked, nullptr);
-    xcb_get_window_attributes_reply_t *attributes
-        = xcb_get_window_attributes_reply(x_, attributesAsked, nullptr);
+    xcb_get_geometry_reply_t *geometry
+        = xcb_get_geometry_reply(x_, xcb_get_geometry_cookie_t { geometryAsked_ }, nullptr);
+    xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
+        x_, xcb_get_window_attributes_cookie_t { attributesAsked_ }, nullptr);
     if (geometry != nullptr && attributes != nullptr) {
         const xcb_setup_t *setup = xcb_get_setup(x_);
         const auto pixels = whiteAndBlackOf(setup, attributes->visual, geometry->depth);

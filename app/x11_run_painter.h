@@ -32,6 +32,10 @@ public:
     static std::unique_ptr<X11RunPainter> create(QWidget &window, GuideShape &guide);
     ~X11RunPainter() override;
 
+    // As a Start begins, before the window changes: asks the server what the window's pixels are
+    // like, where that is not known yet, so that the answer comes back with the round trips Qt
+    // makes for the window's new state instead of costing one of its own in begin().
+    void askWindowFormat();
     // Once the window has turned into the run's surface and before the guide is first placed,
     // given the window's size before it did. Does nothing where the display's pixel format is
     // not one it can copy the picture in.
@@ -62,6 +66,8 @@ private:
     bool windowTakesThePicture();
     bool uploadPicture();
     void releasePicture();
+    // Drops the answers still to come to askWindowFormat.
+    void forgetQuestions();
     void drawFrame();
     void placeGuideWidget();
     // All of the guide again where the server has filled what it showed with black.
@@ -74,6 +80,10 @@ private:
     std::uint32_t picture_ = 0;
     std::uint32_t gc_ = 0;
     std::uint32_t checkedWindow_ = 0;
+    // The questions of askWindowFormat still to be answered: the window and the requests' numbers.
+    std::uint32_t askedWindow_ = 0;
+    unsigned int geometryAsked_ = 0;
+    unsigned int attributesAsked_ = 0;
     bool takesPicture_ = false;
     std::uint8_t depth_ = 0;
     std::uint32_t white_ = 0;
