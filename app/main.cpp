@@ -84,8 +84,15 @@ void TfrmMain::enterRunMode()
     runSurface_->forget();
     setGeometry(runSurface_->geometry());
     // A window manager may keep its panels above a plain window, and on Wayland a window cannot
-    // place itself: the full-screen state covers the screen there too.
-    showFullScreen();
+    // place itself: the full-screen state covers the screen there too. What showFullScreen does,
+    // but the window Start was pressed in is active already, and asking for that again would
+    // cost a round trip to the display server.
+    setWindowState(
+        (windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)) | Qt::WindowFullScreen);
+    setVisible(true);
+    if (!isActiveWindow()) {
+        activateWindow();
+    }
     copyGuideWhenStepsAreFrames();
     if (runPainter_) {
         runPainter_->begin(shownBefore);
