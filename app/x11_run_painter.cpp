@@ -174,7 +174,7 @@ void X11RunPainter::end()
 void X11RunPainter::askWindowFormat()
 {
     // Asking for the id of a window not made yet would make it, before its run's flags are set.
-    if (window_.windowHandle() == nullptr || !window_.testAttribute(Qt::WA_WState_Created)) {
+    if (!window_.testAttribute(Qt::WA_WState_Created)) {
         return;
     }
     const auto id = std::uint32_t(window_.winId());
